@@ -15,7 +15,7 @@ tools/check_layout.sh
 
 step "build and unit tests"
 suncalc_build build -DCMAKE_BUILD_TYPE=Release
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
 
 step "calls: no two files of the library use each other, directly or around a loop"
 tools/check_calls.py build/libsuncalc.a
@@ -23,7 +23,7 @@ tools/check_calls.py build/libsuncalc.a
 step "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 suncalc_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUNCALC_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs"
 
 step "band workers under ThreadSanitizer (3D renderer, globe and redraw, JPEG reader and export, platform)"
 suncalc_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUNCALC_TSAN=ON

@@ -124,6 +124,9 @@ static int open_gif_frames(const open_entry& row) {
   int r = row.frames(1, 1, 0);
   if (r != 0) {
     printf("no file in gif\n");
+    // No frame of this file was counted: the frame count of a GIF opened before would title
+    // this one with frames it does not have.
+    n_img = 1;
     return r;
   }
   n_img = row.frames(-1, 0, 0);
@@ -132,45 +135,52 @@ static int open_gif_frames(const open_entry& row) {
   return r;
 }
 
-// A dispatch result: the reader failed, said why, and left everything as it was shown.
-constexpr int kept_as_shown = -1;
+// What the opener makes of a row's reader. A reader's own result never stands for keeping the
+// view: the GIF reader, for one, returns -1 for a file it cannot decode.
+enum class opened {
+  shown,   // the file is shown, with the kind its row gives
+  failed,  // the failure path: the empty view and the reason on the status line
+  kept,    // the reader failed, said why on the status line, and the view stays as it was
+};
 
-// Runs the row's reader and sets the content kind; returns non-zero when the failure path is to
-// be taken, with the reader's result.
-static int dispatch(open_entry* row, int fit) {
+// Runs the row's reader and sets the content kind. *result is the reader's result when the
+// failure path is to be taken.
+static opened dispatch(open_entry* row, int fit, int* result) {
+  *result = 0;
   if (!row) {
     set_content_hex();
-    return 0;
+    return opened::shown;
   }
-  int r;
   switch (row->action) {
     case OPEN_IMAGE:
       run_reader(*row, fit);
       set_content_image(1);
-      return 0;
+      return opened::shown;
     case OPEN_IMAGE_OR_FAIL:
-      r = run_reader(*row, fit);
-      if (r == 0) set_content_image(1);
-      return r;
+      *result = run_reader(*row, fit);
+      if (*result != 0) return opened::failed;
+      set_content_image(1);
+      return opened::shown;
     case OPEN_IMAGE_OR_ERROR:
       // The error canvas says why: the reader's own refusal text goes on its message line.
       reader_refusal[0] = 0;
       if (run_reader(*row, fit) != 0) bluescreen(reader_refusal);
       set_content_image(1);
-      return 0;
+      return opened::shown;
     case OPEN_GIF_FRAMES:
-      return open_gif_frames(*row);
+      *result = open_gif_frames(*row);
+      return *result != 0 ? opened::failed : opened::shown;
     case OPEN_SCENE:
-      if (run_reader(*row, fit) != 0) return kept_as_shown;
+      if (run_reader(*row, fit) != 0) return opened::kept;
       if (row->set_kind) row->set_kind();
-      return 0;
+      return opened::shown;
     case OPEN_NOTHING:
-      return 0;
+      return opened::shown;
     case OPEN_HTML:
       set_content_html();
-      return 0;
+      return opened::shown;
   }
-  return 0;
+  return opened::shown;
 }
 
 void cb_close(Fl_Widget*, void*) {
@@ -311,8 +321,9 @@ static void open_now(int fit) {
     return;
   }
 
-  int r = dispatch(row, fit);
-  if (r == kept_as_shown) {
+  int r;
+  opened how = dispatch(row, fit, &r);
+  if (how == opened::kept) {
     shown.put_back();
     for (int i = 0; i < open_table_rows; i++) *open_table[i].flag = shown_flags[i];
     memcpy(openfilename, shown_name, sizeof openfilename);
@@ -320,7 +331,7 @@ static void open_now(int fit) {
     show_current_view();
     return;
   }
-  if (r != 0) take_failure_path(name, r);
+  if (how == opened::failed) take_failure_path(name, r);
   title_with_name(name);
   show_current_view();
 }

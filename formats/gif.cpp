@@ -415,6 +415,7 @@ int shown = 0;  // the frame (1-based) whose composition the loaded image holds,
 const float* shown_block = nullptr;
 long shown_post = -1;  // image_posts right after this reader's last post
 bool post_again = false;    // the counting call left frame 1 on the screen
+bool shown_damaged = false;  // the composition shown met damaged data
 std::vector<float> before;  // what a frame of disposal 3 covered
 int before_x, before_y, before_w, before_h;
 const float* const LUT = byte_table();  // byte / 255
@@ -489,6 +490,7 @@ int load_gif(int frame, int fit, int reset) {
     shown = 0;
     shown_block = nullptr;
     post_again = false;
+    shown_damaged = false;
     return 0;
   }
   const unsigned char* data = bin_content && bin_allocated > 0 ? bin_content : nullptr;
@@ -548,10 +550,12 @@ int load_gif(int frame, int fit, int reset) {
   bool layered = n_image_ > 1 && delay_ == 0;
   bool damaged = false;
   if (post_again && frame == 1 && shown == 1 && !layered) {
-    // The opener shows frame 1 again after counting: it is on the screen already.
+    // The opener shows frame 1 again after counting: it is on the screen already, and so is
+    // any damage it met, which the posts since have taken off the status line.
     post_again = false;
     image_post(x_res, y_res, fit);
     shown_post = image_posts;
+    if (shown_damaged) note_damaged();
     return 0;
   }
   post_again = false;
@@ -571,6 +575,7 @@ int load_gif(int frame, int fit, int reset) {
   }
   image_post(x_res, y_res, fit);
   shown_post = image_posts;
+  shown_damaged = damaged;
   if (damaged) note_damaged();
   return r;
 }

@@ -9,6 +9,8 @@
 #include "app/open_file.h"
 #include "app/panel.h"
 #include "app/window.h"
+#include "formats/gif.h"
+#include "formats/reader.h"
 #include "open_fixture.h"
 #include "support/headless.h"
 #include "support/image_fixtures.h"
@@ -149,6 +151,60 @@ TEST_F(OpenTest, GifWhoseSecondDecodeFailsIsAnImageOfItsFrames) {
   EXPECT_EQ(status(), "error reading ab.gif\n");
   EXPECT_EQ(title(), "ab.gif (1 of 5)");
   EXPECT_EQ(contentview, 0);
+}
+
+// The real GIF reader after a hex file, for GIFs it cannot decode or decodes only in part: the
+// title, the name and the file buffer are the GIF's, and a GIF that cannot be decoded says so on
+// the status line with its name. The frame count of a GIF opened before does not title them.
+TEST_F(OpenTest, GifsThatFailAfterAHexFileSayWhyUnderTheirOwnName) {
+  for (int i = 0; i < open_table_rows; i++)
+    if (open_table[i].frames) open_table[i].frames = load_gif;
+  const std::string header = std::string("GIF89a") + std::string("\x01\x00\x01\x00\x80\x00\x00", 7) +
+                             std::string("\xff\xff\xff\x00\x00\x00", 6);
+  // A frame of one pixel shown for a tenth of a second; its LZW data: clear, 1, end.
+  const std::string frame = std::string("\x21\xf9\x04\x00\x0a\x00\x00\x00", 8) +
+                            std::string("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10) +
+                            std::string("\x02\x02\x4c\x01\x00", 5);
+  // Its first code, 7, is no code the table holds yet.
+  const std::string bad_frame = std::string("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10) +
+                                std::string("\x02\x01\xff\x00", 4);
+  struct {
+    const char* name;
+    std::string bytes;
+    bool decoded;  // shown, with or without damage
+  } cases[] = {
+      {"cut_in_header.gif", "GIF8", false},
+      {"cut_in_screen.gif", header.substr(0, 9), false},
+      {"no_image.gif", header + ";", false},
+      {"bad_first_frame.gif", header + bad_frame + ";", true},
+  };
+  write("two_frames.gif", header + frame + frame + ";");
+  write("shown.bin", std::string("\x00\x01\x02 hex bytes", 14));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open("two_frames.gif");
+    ASSERT_EQ(title(), "two_frames.gif (1 of 2)");
+    open("shown.bin");
+    ASSERT_EQ(content, CONTENT_HEX);
+    ASSERT_EQ(title(), "shown.bin");
+    set_status("Ready");
+    write(c.name, c.bytes);
+    testing::internal::CaptureStdout();
+    open(c.name);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(title(), c.name);
+    EXPECT_STREQ(openfilename, c.name);
+    ASSERT_EQ(bin_allocated, (int)c.bytes.size());
+    EXPECT_EQ(std::string((const char*)bin_content, c.bytes.size()), c.bytes);
+    if (c.decoded) {
+      EXPECT_EQ(content, CONTENT_IMAGE);
+      EXPECT_EQ(status(), DAMAGED_TEXT);
+    } else {
+      EXPECT_EQ(status(), "error reading " + std::string(c.name) + "\n");
+      EXPECT_NE(out.find("no file in gif"), std::string::npos) << out;
+      EXPECT_EQ(contentview, 0);
+    }
+  }
 }
 
 TEST_F(OpenTest, ReaderFailurePaths) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "scene3d/abuffer.h"
 #include "scene3d/colour_schemes.h"
@@ -221,6 +222,8 @@ int read_ascii(const unsigned char* data, int64_t size, StlReport* report) {
   lines.next(&s, &e);  // the solid's name
   double normal[3] = {0, 0, 0}, vert[3][3];
   int corner = 0;
+  // Every writer closes the solid: a text without "endsolid" was cut, whatever it holds so far.
+  bool ended = false;
   while (lines.next(&s, &e)) {
     s = skip_blanks(s, e);
     const char* p;
@@ -243,6 +246,7 @@ int read_ascii(const unsigned char* data, int64_t size, StlReport* report) {
       }
       if (corner < 3) corner++;
     } else if (keyword(s, e, "endsolid")) {
+      ended = true;
       break;
     } else if (!keyword(s, e, "outer") && !keyword(s, e, "endloop") && !keyword(s, e, "endfacet")) {
       echo_unread(s, e, report);
@@ -250,6 +254,7 @@ int read_ascii(const unsigned char* data, int64_t size, StlReport* report) {
   }
   if (report->unread > kEchoedLines)
     printf("?>> (%lld more lines not understood)\n", (long long)(report->unread - kEchoedLines));
+  report->cut = !ended;
   return 0;
 }
 
@@ -276,6 +281,29 @@ void centre_points() {
     at_r[i].y = (float)(at_r[i].y - m[1]);
     at_r[i].z = (float)(at_r[i].z - m[2]);
   }
+}
+
+// What the picture lacks, for the status line: the end of a cut file, facets left out.
+void write_stl_note(const char* name, const StlReport& report) {
+  std::string note;
+  char part[160];
+  if (report.missing > 0) {
+    snprintf(part, sizeof part, "the file ends early, %lld of %lld facets are missing",
+             (long long)report.missing,
+             (long long)(report.missing + report.facets + report.dropped));
+    note = part;
+  } else if (report.cut) {
+    snprintf(part, sizeof part, "the file ends early, after %lld facets",
+             (long long)(report.facets + report.dropped));
+    note = part;
+  }
+  if (report.dropped > 0) {
+    snprintf(part, sizeof part, "%lld facets with unusable coordinates left out",
+             (long long)report.dropped);
+    note += (note.empty() ? "" : "; ") + std::string(part);
+  }
+  stl_note[0] = 0;
+  if (!note.empty()) snprintf(stl_note, sizeof stl_note, "%s: %s", name, note.c_str());
 }
 
 }  // namespace
@@ -310,17 +338,8 @@ int OpenStlFile(const char* name) {
   ColorUpdate();
   RadMagn = 1;
   ambientterm = 0.4f;
-  if (report.missing > 0 || report.dropped > 0) {
-    if (report.missing > 0)
-      snprintf(stl_note, sizeof stl_note,
-               "%s: the file ends early, %lld of %lld facets are missing", file_part(name),
-               (long long)report.missing,
-               (long long)(report.missing + report.facets + report.dropped));
-    else
-      snprintf(stl_note, sizeof stl_note, "%s: %lld facets with unusable coordinates left out",
-               file_part(name), (long long)report.dropped);
-    printf("%s\n", stl_note);
-  }
+  write_stl_note(file_part(name), report);
+  if (stl_note[0]) printf("%s\n", stl_note);
   return 0;
 }
 
@@ -364,6 +383,7 @@ int read_stl(const unsigned char* data, int64_t size, StlReport* report) {
       // truncated one): no ASCII facet, but the header says binary.
       if (!failed && report->facets == 0 && binary_by_line_feed(data, size)) {
         report->unread = 0;
+        report->cut = false;
         failed = read_binary(data, size, report);
       }
     }

@@ -44,6 +44,7 @@ struct StlReport {
   int64_t missing = 0;  // records the binary count claims beyond the end of the file
   int64_t dropped = 0;  // facets left out for a coordinate that is no finite float
   int64_t unread = 0;   // ASCII lines not understood (printed on the console with "?>> ")
+  bool cut = false;     // the ASCII text ends before its "endsolid"
   char why[160] = "";   // why nothing could be read
 };
 

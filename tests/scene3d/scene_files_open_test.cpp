@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -150,6 +151,62 @@ TEST_F(SceneFiles, CutMeshShowsItsWholeRecords) {
   EXPECT_NE(status_text().find("2636 of 3636 facets are missing"), std::string::npos)
       << status_text();
   EXPECT_EQ(n_atoms % 3, 0);
+}
+
+// The ASCII form cut anywhere: the facets before the cut are shown, and the status line says that
+// the file ends early. The whole file says nothing of the kind.
+TEST_F(SceneFiles, CutAsciiMeshShowsItsWholeFacets) {
+  Bytes whole = read_file("/usr/share/doc/admesh/examples/block.stl");
+  std::string text(whole.begin(), whole.end());
+  // Offsets just past the line of the k-th "ENDFACET" (k from 1), and past the first "VERTEX"
+  // line after it (a facet left open).
+  auto after_facets = [&](int k, bool open_facet) {
+    size_t at = 0;
+    for (int i = 0; i < k; i++) at = text.find('\n', text.find("ENDFACET", at)) + 1;
+    if (open_facet) at = text.find('\n', text.find("VERTEX", at)) + 1;
+    return at;
+  };
+  const int total = 12;
+  ASSERT_EQ(text.compare(after_facets(total, false), 8, "ENDSOLID"), 0)
+      << "block.stl has twelve facets, then its end";
+  struct Case {
+    const char* what;
+    size_t length;
+    int facets;
+    bool note;
+  } cases[] = {
+      {"after one facet", after_facets(1, false), 1, true},
+      {"after two facets", after_facets(2, false), 2, true},
+      {"after half of them", after_facets(total / 2, false), total / 2, true},
+      {"inside the third facet", after_facets(2, true), 2, true},
+      {"inside the word that ends the solid", after_facets(total, false) + 5, total, true},
+      {"whole", text.size(), total, false},
+  };
+  // The pieces of the whole mesh, in file order: a cut file's pieces are the first of them.
+  open_as_user("/usr/share/doc/admesh/examples/block.stl");
+  ASSERT_EQ(content, CONTENT_STL);
+  const std::vector<scene3d::tri> all = scene3d::v;
+  auto same = [](const scene3d::tri& a, const scene3d::tri& b) {
+    return !memcmp(a.a, b.a, sizeof a.a) && !memcmp(a.b, b.b, sizeof a.b) &&
+           !memcmp(a.c, b.c, sizeof a.c);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = fixture("cut_ascii.stl");
+    write_file(path, Bytes(text.begin(), text.begin() + (long)c.length));
+    set_status("");
+    open_as_user(path);
+    ASSERT_EQ(content, CONTENT_STL);
+    EXPECT_EQ(window_title(), path);
+    ASSERT_LE(scene3d::v.size(), all.size());
+    EXPECT_EQ(scene3d::v.size() < all.size(), c.facets < total);
+    for (size_t k = 0; k < scene3d::v.size(); k++)
+      ASSERT_TRUE(same(scene3d::v[k], all[k])) << "piece " << k;
+    const std::string note =
+        "cut_ascii.stl: the file ends early, after " + std::to_string(c.facets) + " facets";
+    EXPECT_EQ(status_text().find(note) != std::string::npos, c.note) << status_text();
+    EXPECT_EQ(status_text().find("ends early") != std::string::npos, c.note) << status_text();
+  }
 }
 
 TEST_F(SceneFiles, FailuresKeepTheViewAndSayWhy) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl.H>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -86,13 +88,39 @@ TEST_F(OpenTest, NamesThatCannotBeOpenedKeepThePicture) {
   EXPECT_EQ(title(), "plain.txt");
 }
 
+// While it lives, the calling thread cannot pass over a file's permissions, as root otherwise
+// does (CI runs the tests as root). Only the effective set is lowered: the destructor raises it
+// again from the permitted set.
+class ReadPermissionsHold {
+ public:
+  ReadPermissionsHold() {
+    if (syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+      lowered[cap / 32].effective &= ~(1u << (cap % 32));
+    lowered_ = syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~ReadPermissionsHold() {
+    if (lowered_) syscall(SYS_capset, &header_, saved_);
+  }
+  bool lowered() const { return lowered_ || geteuid() != 0; }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2] = {};
+  bool lowered_ = false;
+};
+
+// A regular file that cannot be opened for reading: the path that finds it and then fails to open.
 TEST_F(OpenTest, UnreadableFileKeepsThePicture) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   write("shown.dat", "shown");
   write("locked.bmp", "BM");
   ASSERT_EQ(chmod("locked.bmp", 0), 0);
   open("shown.dat");
   Shown before = Shown::now(title());
+  ReadPermissionsHold hold;
+  ASSERT_TRUE(hold.lowered());
+  ASSERT_EQ(fopen("locked.bmp", "rb"), nullptr) << "the file must be unreadable to this test";
   open("locked.bmp");
   EXPECT_EQ(std::string(last_message), "error opening file: >locked.bmp<\n");
   expect_same(Shown::now(title()), before, "locked.bmp");

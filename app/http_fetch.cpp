@@ -66,9 +66,7 @@ static bool take_page(int count) {
   unsigned char* bytes = fail_bin_alloc ? nullptr : (unsigned char*)malloc(count > 0 ? (size_t)count : 1);
   if (!bytes) return false;
   if (count > 0) memcpy(bytes, htm_page, (size_t)count);
-  if (bin_allocated != -1) free(bin_content);
-  bin_content = bytes;
-  bin_allocated = count;
+  replace_file_buffer(bytes, count);
   return true;
 }
 

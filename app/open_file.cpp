@@ -235,8 +235,8 @@ class bytes_aside {
   }
   void put_back() {
     if (!held_) return;
-    if (bin_allocated != -1) free(bin_content);
-    bin_content = bytes_, bin_allocated = length_, held_ = false;
+    replace_file_buffer(bytes_, length_);
+    held_ = false;
   }
 
  private:
@@ -254,13 +254,11 @@ static char shown_name[sizeof openfilename];
 static unsigned char* file_buffer_for(int64_t length) {
   int len = (int)length;
   if (len != bin_allocated) {
-    if (bin_allocated != -1) free(bin_content);
-    bin_content = fail_bin_alloc ? nullptr : (unsigned char*)malloc(len > 0 ? (size_t)len : 1);
-    if (!bin_content) {
-      bin_allocated = -1;
-      return nullptr;
-    }
-    bin_allocated = len;
+    // The old block goes first, so that the two are never held at once.
+    replace_file_buffer(nullptr, -1);
+    auto* block = fail_bin_alloc ? nullptr : (unsigned char*)malloc(len > 0 ? (size_t)len : 1);
+    if (!block) return nullptr;
+    replace_file_buffer(block, len);
   }
   return bin_content;
 }

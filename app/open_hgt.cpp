@@ -21,9 +21,7 @@ int load_hgt() {
     return 1;
   }
   if (file.entry) {
-    if (bin_allocated != -1) free(bin_content);
-    bin_content = file.entry;
-    bin_allocated = (int)file.length;
+    replace_file_buffer(file.entry, (int)file.length);
     file.entry = nullptr;
   }
   // The scene reads the same name and bytes, so it shows the tile that is taken in below; the

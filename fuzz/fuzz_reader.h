@@ -36,13 +36,8 @@ inline bool fuzz_file_buffer(const uint8_t* data, size_t size, bool error_canvas
   if (size > FUZZ_MAX_INPUT) return false;
   image_pixel_cap = FUZZ_PIXEL_CAP;
   if (error_canvas) size_loaded_image(800, 600);
-  if (bin_allocated != -1) free(bin_content);
-  bin_content = (unsigned char*)malloc(size ? size : 1);
-  if (!bin_content) {
-    bin_allocated = -1;
-    return false;
-  }
-  if (size) memcpy(bin_content, data, size);
-  bin_allocated = (int)size;
-  return true;
+  auto* block = (unsigned char*)malloc(size ? size : 1);
+  if (block && size) memcpy(block, data, size);
+  replace_file_buffer(block, block ? (int)size : -1);
+  return block != nullptr;
 }

@@ -21,14 +21,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (16u << 20)) return 0;
-  free(bin_content);
-  bin_content = (unsigned char*)malloc(size ? size : 1);
-  if (!bin_content) {
-    bin_allocated = -1;
-    return 0;
-  }
-  if (size) memcpy(bin_content, data, size);
-  bin_allocated = (int)size;
-  load_jpg(1);
+  auto* block = (unsigned char*)malloc(size ? size : 1);
+  if (block && size) memcpy(block, data, size);
+  replace_file_buffer(block, block ? (int)size : -1);
+  if (block) load_jpg(1);
   return 0;
 }

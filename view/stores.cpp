@@ -14,6 +14,12 @@ int image_xres = 0, image_yres = 0;
 unsigned char* bin_content = nullptr;
 int bin_allocated = -1;
 
+void replace_file_buffer(unsigned char* block, int count) {
+  if (bin_allocated != -1) free(bin_content);
+  bin_content = block;
+  bin_allocated = count;
+}
+
 int contentview = 0;
 int zoom = 0, shiftx = 0, shifty = 0;
 

@@ -23,6 +23,10 @@ extern int image_xres, image_yres;
 extern unsigned char* bin_content;
 extern int bin_allocated;
 
+// Hands the file buffer `block` of `count` bytes (null and -1: no buffer), freeing the block it
+// held. Whoever replaces the buffer goes through here, so that block and count always agree.
+void replace_file_buffer(unsigned char* block, int count);
+
 // What do_draw paints when neither the hex nor the text view applies: 0 background gradient,
 // 1 loaded image, 3 page view. zoom is a row of the zoom table, shiftx/shifty the pan in pixels.
 extern int contentview;

@@ -5,7 +5,8 @@
 #include <ctime>
 #include <string>
 
-#include "app/sun_report.h"
+#include "app/clock_shift.h"
+#include "earth/sun_times.h"
 #include "platform/clock.h"
 #include "support/time_zone.h"
 

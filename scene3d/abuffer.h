@@ -1,8 +1,9 @@
 // The A-buffer rasteriser: fills the supersampled id and depth buffers (frame_state.h) with what
 // each cell shows. Spheres (molecules), triangles (meshes) or quads (grid surfaces), each drawer
-// over a range of cell rows (a band or a chunk); a cell takes an object only when its depth is
-// strictly nearer, so on a tie the object drawn first keeps it. The result does not depend on how
-// the rows are cut.
+// over a range of cell rows (a band or a chunk). A cell takes a sphere or a triangle when its
+// depth is nearer, or as near with a lower id, so such a tie goes to the lower id whichever is
+// drawn first; a quad only when strictly nearer, so the quad drawn first keeps a tie. The result
+// does not depend on how the rows are cut.
 #pragma once
 #include "scene3d/draw_order.h"
 

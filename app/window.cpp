@@ -91,7 +91,11 @@ void build_window() {
   statusbar->textcolor(FL_BLACK);
   statusbar->color(FL_BACKGROUND_COLOR);
   statusbar->scrollbar_width(0);
-  statusbar->box(FL_DOWN_BOX);
+  // The display keeps a pixel of margin above and below the text inside the box's frame, and
+  // cuts the line at that margin. A 12-point line is 15 pixels high here: a thin frame (one pixel
+  // each side) leaves 16 of the bar's 20 for it, a deep one (two each side) only 14, which cut
+  // away underscores and the tails of g, j, p and q.
+  statusbar->box(FL_THIN_DOWN_BOX);
   set_status("Ready");
   statusbar->buffer(status_line);
 

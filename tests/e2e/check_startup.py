@@ -2,7 +2,7 @@
 (the canvas plus the 108 x 48 of panel, margins, menu and status bar), the tool panel looking the
 same in a smaller and a larger window, Escape leaving it open, Ctrl+Q ending it with status 0, and
 the canvas showing the globe, not the start-up gradient it had before (check_globe.py looks at the
-globe's day and night)."""
+globe's day and night), and the status line showing its text whole, underscores included."""
 import os
 import sys
 import tempfile
@@ -10,7 +10,7 @@ import tempfile
 from PIL import Image, ImageChops
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb import Session, check, finish  # noqa: E402
+from xvfb import Session, check, finish_in, open_with_chooser  # noqa: E402
 
 program = os.path.abspath(sys.argv[1])
 
@@ -93,4 +93,50 @@ with Session(small, screen="640x480x24", env={"ASAN_OPTIONS": "detect_leaks=0"})
     check(s.proc.poll() is None and "Sanitizer" not in out,
           "640x480 screen: starts and runs cleanly (%s)" % os.path.basename(os.path.dirname(small)))
 
-finish()
+
+def status_bar(s, wid, name):
+    """The status bar (the window's bottom 20 rows) as a screenshot saved as `name` shows it."""
+    img = s.picture(wid, name)
+    w, h = img.size
+    return img.crop((0, h - 20, w, h))
+
+
+def dark(p):
+    return sum(p) < 300
+
+
+# An underscore sits below the baseline, in the lowest rows a line of text takes, where a bar too
+# tight for the line cuts it. An empty file's name ends the status text, so names that end in
+# underscores and in as many spaces give bars that differ only in those underscores. The name's
+# g, j, p and q reach as low.
+work = tempfile.mkdtemp()
+home = os.path.join(work, "home")
+os.makedirs(os.path.join(home, ".local", "share"))
+with Session(program, env={"HOME": home}, shots=work) as s:
+    wid = s.wait_window()
+    s.settle(1.0)
+    bars = []
+    for name in ("gjpq   ", "gjpq___"):
+        path = os.path.join(work, name)
+        open(path, "wb").close()
+        open_with_chooser(s, wid, path)
+        bars.append(status_bar(s, wid, "status-%d.png" % len(bars)))
+    spaces, underscores = bars
+    inside = spaces.crop((3, 3, spaces.size[0] - 3, 17))  # within the bar's frame
+    ink = sum(dark(p) for p in inside.getdata())
+    check(ink > 100, "the status bar shows the text about the empty file (%d dark pixels)" % ink)
+    diff = ImageChops.difference(spaces, underscores).getbbox()
+    check(diff is not None, "underscores at the end of the status text show")
+    if diff is not None:
+        inked = unlike = 0
+        for y in range(diff[1], diff[3]):
+            for x in range(diff[0], diff[2]):
+                a, b = spaces.getpixel((x, y)), underscores.getpixel((x, y))
+                if a != b:
+                    unlike += sum(b) >= sum(a)
+                    inked += dark(b)
+        check(unlike == 0 and inked >= 6,
+              "where the bars differ the underscores are ink (%d dark pixels, %d not darker, in %s)"
+              % (inked, unlike, diff))
+
+finish_in(work)

@@ -11,6 +11,7 @@
 #include "app/window.h"
 #include "platform/bands.h"
 #include "platform/display.h"
+#include "platform/x_errors.h"
 #include "view/canvas.h"
 #include "view/quantise.h"
 
@@ -69,6 +70,8 @@ int sun_calculator_main(int argc, char** argv) {
   height = ch;
   InWinNT();
   set_depth_class(DisplayBits());
+  // The display is open now: from here on one known handler answers every X error.
+  plat_own_x_errors();
   unsigned char r, g, b;
   plat_button_face(&r, &g, &b);
   c = sys_color_to_fl(r, g, b);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/x_errors.h"
+
 void (*plat_message_sink)(const char* text) = nullptr;
 int (*plat_chooser_script)(const char* title, const char* filter, char* name, int size) = nullptr;
 int (*plat_save_chooser_script)(const char* title, const char* filter, const char* suggested,
@@ -29,6 +31,7 @@ int plat_choose_file(const char* title, const char* filter, char* name, int size
   chooser.title(title);
   chooser.filter(filter);
   int r = chooser.show();
+  plat_own_x_errors();  // the chooser's toolkit left its own handler, which ends the process
   if (r == 0) {
     const char* f = chooser.filename();
     snprintf(name, size, "%s", f ? f : "");
@@ -45,6 +48,7 @@ int plat_choose_save_file(const char* title, const char* filter, const char* sug
   chooser.filter(filter);
   chooser.preset_file(suggested);
   int r = chooser.show();
+  plat_own_x_errors();
   if (r == 0) {
     const char* f = chooser.filename();
     snprintf(name, size, "%s", f ? f : "");

@@ -6,14 +6,13 @@ so that its far edge looks narrower); a drag, the arrows, +, - and 1:1 and a res
 redraw it; a text file named .hgt is refused and the terrain stays."""
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb import (CANVAS_X, CANVAS_Y, Session, changed, check, click, finish_in,  # noqa: E402
-                  open_with_chooser)
+from xvfb import (CANVAS_X, CANVAS_Y, Session, changed, check, click, drop,  # noqa: E402
+                  finish_in, open_with_chooser)
 
 program = os.path.abspath(sys.argv[1])
 drag_source = os.path.join(os.path.dirname(program), "e2e_drag_source")
@@ -142,23 +141,8 @@ with Session(program, [], env=env, shots=work) as s:
 with Session(program, [], env=env, shots=work) as s:
     wid = s.wait_window()
     s.settle(1.0)
-    drag = subprocess.Popen([drag_source, "file://" + zipped + "\r\n"], env=s.env)
-    try:
-        sid = s.wait_window(title="drag source")
-        s.x("xdotool", "windowmove", sid, "1150", "900")
-        s.x("xdotool", "windowraise", sid)
-        s.settle(1.0)
-        s.x("xdotool", "mousemove", "--window", sid, "60", "40", "mousedown", "1")
-        s.settle(0.5)
-        for k in range(1, 11):
-            s.x("xdotool", "mousemove", str(1150 - 60 * k), str(900 - 45 * k))
-            s.settle(0.15)
-        s.x("xdotool", "mouseup", "1")
-        s.settle(4.0)
-        check(s.title(wid) == zipped, "drop: the zipped tile names the window (%r)" % s.title(wid))
-        check_terrain(s.canvas(wid, "dropped.png"), "drop")
-    finally:
-        drag.kill()
-        drag.wait()
+    drop(s, drag_source, "file://" + zipped + "\r\n")
+    check(s.title(wid) == zipped, "drop: the zipped tile names the window (%r)" % s.title(wid))
+    check_terrain(s.canvas(wid, "dropped.png"), "drop")
 
 finish_in(work)

@@ -162,6 +162,27 @@ def open_with_chooser(s, wid, path, wait=2.0):
     s.settle(wait)
 
 
+def drop(s, drag_source, text, wait=4.0):
+    """Drags `text` (a file:// URI list) from the drag source program to the middle of the
+    screen, where the program's picture is, and drops it; then `wait` seconds for it to be shown."""
+    drag = subprocess.Popen([drag_source, text], env=s.env)
+    try:
+        sid = s.wait_window(title="drag source")
+        s.x("xdotool", "windowmove", sid, "1150", "900")
+        s.x("xdotool", "windowraise", sid)
+        s.settle(1.0)
+        s.x("xdotool", "mousemove", "--window", sid, "60", "40", "mousedown", "1")
+        s.settle(0.5)
+        for k in range(1, 11):
+            s.x("xdotool", "mousemove", str(1150 - 60 * k), str(900 - 45 * k))
+            s.settle(0.15)
+        s.x("xdotool", "mouseup", "1")
+        s.settle(wait)
+    finally:
+        drag.kill()
+        drag.wait()
+
+
 def click(s, wid, x, y, button=1):
     s.x("xdotool", "mousemove", "--window", wid, str(x), str(y), "click", str(button))
     s.settle(1.0)

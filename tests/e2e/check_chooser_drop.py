@@ -8,7 +8,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb import Session, check, drop, finish_in  # noqa: E402
+from xvfb import Session, check, drop, finish_in, show_chooser  # noqa: E402
 
 program = os.path.abspath(sys.argv[1])
 bin_dir = os.path.dirname(program)
@@ -43,13 +43,7 @@ with Session(program, [], env={"HOME": home}, shots=work) as s:
     check(len(before) == 1, "before the chooser: one line on the console (%r)" % before)
 
     # File > Open SRTM..., then the chooser cancelled from the keyboard.
-    s.x("xdotool", "mousemove", "--window", wid, "15", "10", "click", "1")
-    s.settle(0.7)
-    s.x("xdotool", "mousemove", "--window", wid, "40", "32", "click", "1")
-    cw = s.wait_window(title="Choose file", timeout=10)
-    s.settle(1.0)
-    s.x("xdotool", "mousemove", "--window", cw, "450", "350", "click", "1")
-    s.settle(0.5)
+    show_chooser(s, wid)
     s.x("xdotool", "key", "Escape")
     s.settle(1.5)
     left = s.x("xdotool", "search", "--onlyvisible", "--name", "^Choose file$").stdout.split()

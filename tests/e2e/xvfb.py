@@ -142,9 +142,8 @@ class Session:
         time.sleep(seconds)
 
 
-def open_with_chooser(s, wid, path, wait=2.0):
-    """File > Open SRTM..., then the path typed into the chooser's location field; then `wait`
-    seconds for the file to be shown."""
+def show_chooser(s, wid):
+    """File > Open SRTM..., until the chooser is shown with the keyboard; returns its window."""
     s.x("xdotool", "mousemove", "--window", wid, "15", "10", "click", "1")
     s.settle(0.7)
     s.x("xdotool", "mousemove", "--window", wid, "40", "32", "click", "1")
@@ -153,6 +152,13 @@ def open_with_chooser(s, wid, path, wait=2.0):
     # a click on the empty file list gives the chooser the keyboard
     s.x("xdotool", "mousemove", "--window", cw, "450", "350", "click", "1")
     s.settle(0.5)
+    return cw
+
+
+def open_with_chooser(s, wid, path, wait=2.0):
+    """File > Open SRTM..., then the path typed into the chooser's location field; then `wait`
+    seconds for the file to be shown."""
+    show_chooser(s, wid)
     s.x("xdotool", "type", "/")  # opens the location field
     s.settle(1.5)
     s.x("xdotool", "key", "ctrl+a")

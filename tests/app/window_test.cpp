@@ -216,6 +216,8 @@ TEST(Window, DeleteWindowDestroysInPlaceAndForgetsTheWindow) {
   Fl_Choice* const main_choice = choice;
   Fl_Widget* const main_picture = picture_widget;
   Fl_Window* const main_screen = screen_window;
+  Fl_Button* const main_buttons[] = {b0, b1, b2, b3, b4, b5, b6,
+                                     b_contr, b_Contr, b_bright, b_Bright};
 
   // A window of the same shape: the panel group with the view choice, menu bar, status bar and
   // picture box.
@@ -256,6 +258,10 @@ TEST(Window, DeleteWindowDestroysInPlaceAndForgetsTheWindow) {
   window = main_window, grp_main = main_group, menubar = main_menubar;
   statusbar = main_statusbar, p_image_box = main_box, choice = main_choice;
   picture_widget = main_picture, screen_window = main_screen;
+  // The panel's buttons too: a later test of the same program places them.
+  Fl_Button** buttons[] = {&b0, &b1, &b2, &b3, &b4, &b5, &b6,
+                           &b_contr, &b_Contr, &b_bright, &b_Bright};
+  for (int i = 0; i < 11; i++) *buttons[i] = main_buttons[i];
   set_content_empty();
 }
 

@@ -59,7 +59,9 @@ class SceneWindow : public ::testing::Test {
   void SetUp() override {
     headless_viewer(480, 360);
     window->show();
-    for (int k = 0; k < 50 && !window->shown(); k++) Fl::wait(0.05);
+    // Shown is not yet drawn: pixels read before the window is mapped and exposed are whatever
+    // the server had there.
+    window->wait_for_expose();
     ASSERT_TRUE(window->shown());
     DoInit();
     rot_x = 70, rot_y = 0, rot_z = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "formats/jpeg.h"
+#include "fuzz/fuzz_reader.h"
 #include "platform/sleep.h"
 #include "view/canvas.h"
 
@@ -21,9 +22,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (16u << 20)) return 0;
-  auto* block = (unsigned char*)malloc(size ? size : 1);
-  if (block && size) memcpy(block, data, size);
-  replace_file_buffer(block, block ? (int)size : -1);
-  if (block) load_jpg(1);
+  if (copy_to_file_buffer(data, size)) load_jpg(1);
   return 0;
 }

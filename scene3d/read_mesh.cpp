@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "scene3d/abuffer.h"
 #include "scene3d/colour_schemes.h"
@@ -72,37 +73,118 @@ void settle_normal(const double P[3], const double Q[3], const double R[3], doub
   }
 }
 
+// Cuts triangle P Q R as add_triangles says and hands each piece to put(a, b, c), which returns
+// 0, or 1 to stop the walk (the walk then returns 1). Counting the pieces of a mesh and storing
+// them go through this one walk, so that the store sized by the count holds exactly what is
+// stored.
+template <typename Put>
+int cut_triangle(const double P[3], const double Q[3], const double R[3], int budget, Put& put) {
+  if (budget <= 1) return put(P, Q, R);
+  double a = dist2(P, R), b = dist2(R, Q), c = dist2(P, Q), M[3];
+  int half = budget / 2;
+  // The comparisons are written so that a coordinate that is not a number stores the triangle
+  // instead of cutting it for ever.
+  if (a > b && a > c) {
+    if (!(a >= 2.5)) return put(P, Q, R);
+    midpoint(P, R, M);
+    return cut_triangle(P, Q, M, half, put) || cut_triangle(M, Q, R, half, put);
+  }
+  if (b > a && b > c) {
+    if (!(b >= 2.5)) return put(P, Q, R);
+    midpoint(Q, R, M);
+    return cut_triangle(P, Q, M, half, put) || cut_triangle(M, R, P, half, put);
+  }
+  if (!(c >= 2.5)) return put(P, Q, R);
+  midpoint(P, Q, M);
+  return cut_triangle(P, M, R, half, put) || cut_triangle(M, Q, R, half, put);
+}
+
+// A facet as the file gives it: the normal, then the three corners.
+struct Facet {
+  double n[3], P[3], Q[3], R[3];
+};
+
+// False when a corner has a coordinate the store cannot hold: such a facet is left out.
+bool usable_facet(const Facet& f) {
+  for (int k = 0; k < 3; k++)
+    if (!usable(f.P[k]) || !usable(f.Q[k]) || !usable(f.R[k])) return false;
+  return true;
+}
+
+// The pieces the facet will be stored as (0 when it is left out).
+int64_t facet_pieces(const Facet& f, int budget) {
+  if (!usable_facet(f)) return 0;
+  int64_t pieces = 0;
+  auto count = [&pieces](const double*, const double*, const double*) {
+    pieces++;
+    return 0;
+  };
+  cut_triangle(f.P, f.Q, f.R, budget, count);
+  return pieces;
+}
+
 // One facet as read from the file. -1 when left out (a coordinate the store cannot hold), 0 when
 // stored, 1 when the store is full.
-int add_facet(const double P[3], const double Q[3], const double R[3], const double file_n[3],
-              int budget, StlReport* report) {
-  for (int k = 0; k < 3; k++)
-    if (!usable(P[k]) || !usable(Q[k]) || !usable(R[k])) {
-      report->dropped++;
-      return -1;
-    }
-  double n[3] = {file_n[0], file_n[1], file_n[2]};
-  settle_normal(P, Q, R, n);
-  if (add_triangles(P, Q, R, n, budget)) return 1;
+int add_facet(const Facet& f, int budget, StlReport* report) {
+  if (!usable_facet(f)) {
+    report->dropped++;
+    return -1;
+  }
+  double n[3] = {f.n[0], f.n[1], f.n[2]};
+  settle_normal(f.P, f.Q, f.R, n);
+  if (add_triangles(f.P, f.Q, f.R, n, budget)) return 1;
   report->facets++;
   return 0;
 }
 
-// Makes room for the facets to come and chooses their budget. The store's cap counts points:
+// Chooses the budget for a mesh of (at most) `facets` facets. The store's cap counts points:
 // unsplit, each facet needs three; cut, up to three times its budget. 0, or 1 with the reason.
-int size_mesh(int64_t facets, int* budget, StlReport* report) {
+int mesh_budget(int64_t facets, int* budget, StlReport* report) {
   if (3 * facets > kMaxPoints) {
     snprintf(report->why, sizeof report->why, "mesh too large: %lld facets (at most %d)",
              (long long)facets, kMaxPoints / 3);
     return 1;
   }
   *budget = 3 * kFacetBudget * facets > kMaxPoints ? 1 : kFacetBudget;
-  if (3 * facets > atoms_allocated && !AllocMoreAtoms(3 * facets)) {
+  return 0;
+}
+
+// Stores `count` facets, facet(i, &f) giving facet i. The pieces are counted first and the
+// store and v sized for them at once: grown piece by piece, a mesh of large facets copied its
+// ever larger store some hundred times and held two of them at the peak. 0, or 1 with the
+// reason (the pieces stored before a failure stay).
+template <typename Facets>
+int store_facets(int64_t count, int budget, const Facets& facet, StlReport* report) {
+  Facet f;
+  int64_t pieces = 0;
+  for (int64_t i = 0; i < count; i++) {
+    facet(i, &f);
+    pieces += facet_pieces(f, budget);
+  }
+  // Within the cap in a new scene: mesh_budget allowed three points for each of up to `budget`
+  // pieces a facet.
+  int64_t points = (int64_t)n_atoms + 3 * pieces;
+  bool sized = points <= atoms_allocated || AllocMoreAtoms(points);
+  if (sized) {
+    try {
+      v.reserve(v.size() + (size_t)pieces);
+    } catch (const std::bad_alloc&) {
+      sized = false;
+    }
+  }
+  if (!sized) {
     snprintf(report->why, sizeof report->why, "not enough memory for %lld facets",
-             (long long)facets);
+             (long long)count);
     return 1;
   }
-  v.reserve((size_t)facets);
+  for (int64_t i = 0; i < count; i++) {
+    facet(i, &f);
+    if (add_facet(f, budget, report) > 0) {
+      snprintf(report->why, sizeof report->why, "not enough memory after %lld facets",
+               (long long)report->facets);
+      return 1;
+    }
+  }
   return 0;
 }
 
@@ -120,20 +202,18 @@ int read_binary(const unsigned char* data, int64_t size, StlReport* report) {
   int64_t present = (size - kHeader) / kRecord;
   int64_t n = count < present ? count : present;
   report->missing = count - n;
-  int budget = kFacetBudget;
-  if (n > 0 && size_mesh(n, &budget, report)) return 1;
-  for (int64_t i = 0; i < n; i++) {
+  if (n == 0) return 0;
+  int budget;
+  if (mesh_budget(n, &budget, report)) return 1;
+  auto record = [data](int64_t i, Facet* f) {
     const unsigned char* r = data + kHeader + kRecord * i;
-    v3 nv(r), a(r + 12), b(r + 24), d(r + 36);
-    double N[3] = {nv.x, nv.y, nv.z}, P[3] = {a.x, a.y, a.z}, Q[3] = {b.x, b.y, b.z},
-           R[3] = {d.x, d.y, d.z};
-    if (add_facet(P, Q, R, N, budget, report) > 0) {
-      snprintf(report->why, sizeof report->why, "not enough memory after %lld facets",
-               (long long)report->facets);
-      return 1;
+    double* out[4] = {f->n, f->P, f->Q, f->R};
+    for (int k = 0; k < 4; k++) {
+      v3 c(r + 12 * k);
+      out[k][0] = c.x, out[k][1] = c.y, out[k][2] = c.z;
     }
-  }
-  return 0;
+  };
+  return store_facets(n, budget, record, report);
 }
 
 // Lines of a text block: a line ends at a line feed, and one carriage return before it (or at
@@ -209,18 +289,22 @@ int read_ascii(const unsigned char* data, int64_t size, StlReport* report) {
   const char* s;
   const char* e;
 
-  // Triangles need three vertex lines each: an upper bound for sizing before anything is read.
+  // Triangles need three vertex lines each: an upper bound that chooses the budget, and refuses
+  // a mesh too large, before anything is parsed.
   int64_t vertex_lines = 0;
   Lines count{text, text + size};
   count.next(&s, &e);
   while (count.next(&s, &e))
     if (keyword(skip_blanks(s, e), e, "vertex")) vertex_lines++;
   int budget = kFacetBudget;
-  if (vertex_lines >= 3 && size_mesh(vertex_lines / 3, &budget, report)) return 1;
+  if (vertex_lines >= 3 && mesh_budget(vertex_lines / 3, &budget, report)) return 1;
 
+  // The facets are parsed once into a list (96 bytes a facet, freed once they are stored), which
+  // is then counted and stored: parsing the numbers is most of the reading.
+  std::vector<Facet> facets;
   Lines lines{text, text + size};
   lines.next(&s, &e);  // the solid's name
-  double normal[3] = {0, 0, 0}, vert[3][3];
+  Facet f = {};
   int corner = 0;
   // Every writer closes the solid: a text without "endsolid" was cut, whatever it holds so far.
   bool ended = false;
@@ -230,7 +314,7 @@ int read_ascii(const unsigned char* data, int64_t size, StlReport* report) {
     if (e - s <= 4) {
       echo_unread(s, e, report);
     } else if ((p = facet_keyword(s, e))) {
-      if (read_numbers(p, e, normal) < 3) normal[0] = normal[1] = normal[2] = 0;
+      if (read_numbers(p, e, f.n) < 3) f.n[0] = f.n[1] = f.n[2] = 0;
       corner = 0;
     } else if ((p = keyword(s, e, "vertex"))) {
       double xyz[3];
@@ -238,12 +322,9 @@ int read_ascii(const unsigned char* data, int64_t size, StlReport* report) {
         echo_unread(s, e, report);
         continue;
       }
-      if (corner < 3) memcpy(vert[corner], xyz, sizeof xyz);
-      if (corner == 2 && add_facet(vert[0], vert[1], vert[2], normal, budget, report) > 0) {
-        snprintf(report->why, sizeof report->why, "not enough memory after %lld facets",
-                 (long long)report->facets);
-        return 1;
-      }
+      double* corners[3] = {f.P, f.Q, f.R};
+      if (corner < 3) memcpy(corners[corner], xyz, sizeof xyz);
+      if (corner == 2) facets.push_back(f);
       if (corner < 3) corner++;
     } else if (keyword(s, e, "endsolid")) {
       ended = true;
@@ -255,7 +336,9 @@ int read_ascii(const unsigned char* data, int64_t size, StlReport* report) {
   if (report->unread > kEchoedLines)
     printf("?>> (%lld more lines not understood)\n", (long long)(report->unread - kEchoedLines));
   report->cut = !ended;
-  return 0;
+  if (facets.empty()) return 0;
+  auto listed = [&facets](int64_t i, Facet* out) { *out = facets[(size_t)i]; };
+  return store_facets((int64_t)facets.size(), budget, listed, report);
 }
 
 bool starts_solid(const unsigned char* data, int64_t size) {
@@ -345,24 +428,10 @@ int OpenStlFile(const char* name) {
 
 int add_triangles(const double P[3], const double Q[3], const double R[3], const double normal[3],
                   int budget) {
-  if (budget <= 1) return store_triangle(P, Q, R, normal);
-  double a = dist2(P, R), b = dist2(R, Q), c = dist2(P, Q), M[3];
-  int half = budget / 2;
-  // The comparisons are written so that a coordinate that is not a number stores the triangle
-  // instead of cutting it for ever.
-  if (a > b && a > c) {
-    if (!(a >= 2.5)) return store_triangle(P, Q, R, normal);
-    midpoint(P, R, M);
-    return add_triangles(P, Q, M, normal, half) || add_triangles(M, Q, R, normal, half);
-  }
-  if (b > a && b > c) {
-    if (!(b >= 2.5)) return store_triangle(P, Q, R, normal);
-    midpoint(Q, R, M);
-    return add_triangles(P, Q, M, normal, half) || add_triangles(M, R, P, normal, half);
-  }
-  if (!(c >= 2.5)) return store_triangle(P, Q, R, normal);
-  midpoint(P, Q, M);
-  return add_triangles(P, M, R, normal, half) || add_triangles(M, Q, R, normal, half);
+  auto store = [normal](const double* a, const double* b, const double* c) {
+    return store_triangle(a, b, c, normal);
+  };
+  return cut_triangle(P, Q, R, budget, store);
 }
 
 bool stl_is_binary(const unsigned char* data, int64_t size) {

@@ -7,6 +7,7 @@
 namespace scene3d {
 
 int fail_alloc_at = 0;
+int64_t scene_allocs = 0;
 
 namespace {
 
@@ -18,6 +19,7 @@ bool injected_failure() {
 }  // namespace
 
 void* scene_malloc(uint64_t bytes) {
+  scene_allocs++;
   if (injected_failure()) return nullptr;
   if (bytes > SIZE_MAX / 2) return nullptr;
   return malloc(bytes ? (size_t)bytes : 1);

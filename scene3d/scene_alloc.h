@@ -8,6 +8,9 @@ namespace scene3d {
 
 // Test hook: the n-th allocation of the renderer from now fails (0: none fails).
 extern int fail_alloc_at;
+// Allocations asked of scene_malloc so far, failed ones too: what a test counts to see how often
+// a store or a list was made.
+extern int64_t scene_allocs;
 // The renderer's allocations (malloc and free semantics, a failed one gives null). Sizes are
 // 64-bit: a request that does not fit size_t fails.
 void* scene_malloc(uint64_t bytes);

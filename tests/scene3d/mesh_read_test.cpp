@@ -12,6 +12,7 @@
 #include "scene3d/elements.h"
 #include "scene3d/read_mesh.h"
 #include "scene3d/scene.h"
+#include "scene3d/scene_alloc.h"
 #include "scene_files.h"
 #include "support/image_fixtures.h"
 #include "support/python_reference.h"
@@ -89,6 +90,22 @@ Bytes binary_stl(const std::string& header, uint32_t count,
     b.push_back(0), b.push_back(0);
   }
   return b;
+}
+
+// The same facets in the ASCII form, each number as its float prints exactly.
+std::string ascii_stl(const std::vector<std::vector<float>>& facets) {
+  std::string text = "solid test\n";
+  char line[160];
+  for (const auto& f : facets) {
+    snprintf(line, sizeof line, "facet normal %.9g %.9g %.9g\nouter loop\n", f[0], f[1], f[2]);
+    text += line;
+    for (int k = 1; k <= 3; k++) {
+      snprintf(line, sizeof line, "vertex %.9g %.9g %.9g\n", f[3 * k], f[3 * k + 1], f[3 * k + 2]);
+      text += line;
+    }
+    text += "endloop\nendfacet\n";
+  }
+  return text + "endsolid test\n";
 }
 
 std::string text_of(const std::string& path) {
@@ -464,6 +481,51 @@ TEST_F(MeshRead, FacetsWithUnusableCornersAreLeftOut) {
   ASSERT_EQ(read(text, &report), 0);
   EXPECT_EQ(report.facets, 1);
   EXPECT_EQ(report.dropped, 1);
+}
+
+// The points and the triangles of a mesh whose facets are cut are sized once for all its pieces:
+// one allocation of the store (as many blocks as one sizing makes) and no room to spare, where
+// growing piece by piece copied the store again and again. Facets cut into 32, 4 and 1 pieces,
+// and ones left out, so that the count must follow the cutting and the leaving out.
+TEST_F(MeshRead, CutMeshIsSizedOnceForItsPieces) {
+  SetContent(0);
+  int64_t before = scene_allocs;
+  ASSERT_EQ(AllocMoreAtoms(100), 1);
+  const int64_t one_sizing = scene_allocs - before;
+  FreeAtoms();
+
+  std::vector<std::vector<float>> facets;
+  for (int i = 0; i < 400; i++) {
+    float x = 40.0f * (float)i;
+    facets.push_back({0, 0, 1, x, 0, 0, x + 30, 0, 0, x, 30, 0});
+  }
+  facets.push_back({0, 0, 1, 0, 0, 5, 2, 0, 5, 0, 2, 5});
+  facets.push_back({0, 0, 1, 0, 0, 6, 1, 0, 6, 0, 1, 6});
+  facets.push_back({0, 0, 1, 0, 0, 7, INFINITY, 0, 7, 0, 9, 7});
+  facets.push_back({0, 0, 1, 0, 0, 8, 9, NAN, 8, 0, 9, 8});
+  const std::string ascii = ascii_stl(facets);
+  struct Case {
+    const char* name;
+    Bytes data;
+  } cases[] = {
+      {"binary", binary_stl("cut", (uint32_t)facets.size(), facets)},
+      {"ASCII", Bytes(ascii.begin(), ascii.end())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start();
+    std::vector<tri>().swap(v);  // as a new scene finds it: the shown one keeps its own
+    StlReport report;
+    before = scene_allocs;
+    ASSERT_EQ(read(c.data, &report), 0) << report.why;
+    EXPECT_EQ(scene_allocs - before, one_sizing);
+    EXPECT_EQ(report.facets, 402);
+    EXPECT_EQ(report.dropped, 2);
+    EXPECT_EQ(v.size(), 400u * kFacetBudget + 4 + 1);
+    EXPECT_EQ(v.capacity(), v.size());
+    EXPECT_EQ(atoms_allocated, n_atoms);
+    EXPECT_TRUE(points_follow_triangles());
+  }
 }
 
 // Beyond 349,525 facets, cutting each into up to 32 pieces could pass the store's point cap:

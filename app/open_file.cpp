@@ -283,6 +283,10 @@ static void open_now(int fit) {
   int64_t length, got;
   PlatReadResult read = plat_read_whole(name, MAX_OPEN_BYTES, room, &length, &got);
   if (read == PLAT_READ_CANNOT_OPEN) {
+    // Nothing of the file was read: the view stays, and with it the kind the chooser set aside
+    // when it made the kind hex. It comes back before the message box, so that the window behind
+    // the box still shows the picture.
+    if (open_kind_before >= 0) set_content_kind(open_kind_before);
     cannot_open(name);
     return;
   }

@@ -1,13 +1,12 @@
 #include "platform/dialogs.h"
 
 #include <FL/Fl_Color_Chooser.H>
-#include <FL/Fl_Native_File_Chooser.H>
 #include <FL/fl_ask.H>
 
 #include <cstdio>
 #include <cstring>
 
-#include "platform/x_errors.h"
+#include "platform/chooser_process.h"
 
 void (*plat_message_sink)(const char* text) = nullptr;
 int (*plat_chooser_script)(const char* title, const char* filter, char* name, int size) = nullptr;
@@ -26,34 +25,13 @@ void plat_message(const char* text) {
 
 int plat_choose_file(const char* title, const char* filter, char* name, int size) {
   if (plat_chooser_script) return plat_chooser_script(title, filter, name, size);
-  Fl_Native_File_Chooser chooser;
-  chooser.type(Fl_Native_File_Chooser::BROWSE_FILE);
-  chooser.title(title);
-  chooser.filter(filter);
-  int r = chooser.show();
-  plat_own_x_errors();  // the chooser's toolkit left its own handler, which ends the process
-  if (r == 0) {
-    const char* f = chooser.filename();
-    snprintf(name, size, "%s", f ? f : "");
-  }
-  return r;
+  return plat_run_chooser_process("open", title, filter, nullptr, name, size);
 }
 
 int plat_choose_save_file(const char* title, const char* filter, const char* suggested, char* name,
                           int size) {
   if (plat_save_chooser_script) return plat_save_chooser_script(title, filter, suggested, name, size);
-  Fl_Native_File_Chooser chooser;
-  chooser.type(Fl_Native_File_Chooser::BROWSE_SAVE_FILE);
-  chooser.title(title);
-  chooser.filter(filter);
-  chooser.preset_file(suggested);
-  int r = chooser.show();
-  plat_own_x_errors();
-  if (r == 0) {
-    const char* f = chooser.filename();
-    snprintf(name, size, "%s", f ? f : "");
-  }
-  return r;
+  return plat_run_chooser_process("save", title, filter, suggested, name, size);
 }
 
 int plat_choice(const char* question, const char* first, const char* second) {

@@ -6,8 +6,10 @@
 extern void (*plat_message_sink)(const char* text);
 void plat_message(const char* text);
 
-// Asks for a file to open. Returns 0 with the chosen name in `name` (at most size-1 characters),
-// 1 when the user cancelled, -1 on an error. When plat_chooser_script is set it answers instead.
+// Asks for a file to open, in the desktop's chooser run as a process of its own
+// (platform/chooser_process.h). Returns 0 with the chosen name in `name` (at most size-1
+// characters), 1 when the user cancelled, -1 on an error (the chooser failed or ended by a fault).
+// When plat_chooser_script is set it answers instead.
 extern int (*plat_chooser_script)(const char* title, const char* filter, char* name, int size);
 int plat_choose_file(const char* title, const char* filter, char* name, int size);
 

@@ -7,12 +7,12 @@
 
 namespace {
 
-// The handler ours last took the place of: the toolkit's at start-up, the chooser's after it.
+// The handler ours last took the place of: the toolkit's at start-up, another's after it.
 XErrorHandler displaced = nullptr;
 
 int on_x_error(Display* d, XErrorEvent* e) {
-  // The chooser's toolkit talks to the server over a connection of its own and traps the errors
-  // it expects there through its handler; only the program's connection is ours to answer.
+  // Another toolkit talks to the server over a connection of its own and traps the errors it
+  // expects there through its handler; only the program's connection is ours to answer.
   if (d != fl_display && displaced) return displaced(d, e);
   char what[160], request[80], code[16];
   XGetErrorText(d, e->error_code, what, sizeof what);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "app/menu.h"
@@ -88,8 +89,40 @@ TEST_F(MenuTest, FailedChooserOpensTheEmptyName) {
   set_content_vglobe();
   Chooser::answer = -1;
   cb_open();
-  EXPECT_EQ(content, CONTENT_HEX);
+  EXPECT_EQ(content, CONTENT_VGLOBE) << "a name that cannot be opened changes no kind";
   EXPECT_EQ(std::string(last_message), "error opening file: ><\n");
+}
+
+// A chosen name that cannot be opened (the file is gone, or a typo) says so in a box and leaves
+// what is shown as it was, as a drop of the same name does: the picture, its kind and the title.
+TEST_F(MenuTest, ChosenFileThatCannotBeOpenedLeavesWhatIsShown) {
+  write("picture.bmp", "BM picture");
+  write("notes.txt", "some notes");
+  struct {
+    const char* what;
+    std::function<void()> show;
+    int kind;
+  } cases[] = {
+      {"a picture", [&] { open("picture.bmp"); }, CONTENT_IMAGE},
+      {"a hex dump", [&] { open("notes.txt"); }, CONTENT_HEX},
+      {"the globe", [] { cb_globe2d(); }, CONTENT_VGLOBE},
+  };
+  for (auto& c : cases) {
+    c.show();
+    ASSERT_EQ(content, c.kind) << c.what;
+    std::string shown_title = title();
+    std::vector<float> canvas(fimage, fimage + 4L * width * height);
+    Chooser::answer = 0;
+    Chooser::chosen = dir_ + "/missing.gif";
+    message_count = 0;
+    cb_open();
+    EXPECT_EQ(message_count, 1) << c.what;
+    EXPECT_EQ(std::string(last_message), "error opening file: >" + Chooser::chosen + "<\n");
+    EXPECT_EQ(content, c.kind) << c.what;
+    EXPECT_EQ(title(), shown_title) << c.what;
+    EXPECT_TRUE(canvas == std::vector<float>(fimage, fimage + 4L * width * height))
+        << c.what << ": the picture changed";
+  }
 }
 
 TEST_F(MenuTest, ChosenFileOpensOverTheHexKind) {

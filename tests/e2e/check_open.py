@@ -1,13 +1,15 @@
 """Opening files in the real program under Xvfb, as a new user would: a file on the command line
 (a page, an empty file, a missing one), and "Open SRTM..." with its file chooser for a page, an
-unknown binary file and an empty file; the view choice switched to "hex" and back. What the
+unknown binary file and an empty file; the view choice switched to "hex" and back; a name that
+does not exist chosen after a picture, which leaves the picture. What the
 canvas shows is read back from screenshots against the program's own font."""
 import os
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb import CANVAS_X, CANVAS_Y, Session, check, finish_in, open_with_chooser  # noqa: E402
+from xvfb import (CANVAS_X, CANVAS_Y, Session, changed, check, finish_in,  # noqa: E402
+                  open_with_chooser)
 
 program = os.path.abspath(sys.argv[1])
 font = open(os.path.join(os.path.dirname(program), "generated", "font.bin"), "rb").read()
@@ -72,6 +74,10 @@ with open(blob, "wb") as f:
 empty = os.path.join(work, "empty.html")
 open(empty, "wb").close()
 missing = os.path.join(work, "not-there.jpg")
+picture = os.path.join(work, "picture.ppm")
+with open(picture, "wb") as f:
+    f.write(b"P6\n96 64\n255\n")
+    f.write(bytes(v for y in range(64) for x in range(96) for v in (4 * y, 2 * x, 200)))
 
 # Command line: the file names the window, then the start-up goes on to the globe.
 with Session(program, [page], env=env) as s:
@@ -133,6 +139,25 @@ with Session(program, [], env=env, shots=work) as s:
     got = read_row(img, 0, 8)
     check(got == "87654321", "an empty file over the hex kind: the header (got %r)" % got)
     check(read_row(img, 1, 67).strip() == "", "an empty file over the hex kind: no lines")
+    check(s.proc.poll() is None, "the program is still running")
+
+# A name that does not exist, typed into the chooser after a picture: a box says so, and the
+# picture and its title stay.
+with Session(program, [], env=env, shots=work) as s:
+    wid = s.wait_window()
+    s.settle(1.0)
+    open_with_chooser(s, wid, picture)
+    check(s.title(wid) == picture, "chooser: the picture names the window")
+    shown = s.canvas(wid, "picture.png")
+    open_with_chooser(s, wid, missing, wait=2.5)
+    boxes = [w for w in visible_windows(s) if w != wid]
+    check(len(boxes) >= 1, "chooser: a missing name brings up a message box")
+    for w in boxes:
+        s.key(w, "Return")
+    s.settle(1.5)
+    check(s.title(wid) == picture, "chooser: a missing name leaves the title (%r)" % s.title(wid))
+    check(not changed(shown, s.canvas(wid, "after-missing.png")),
+          "chooser: a missing name leaves the picture")
     check(s.proc.poll() is None, "the program is still running")
 
 finish_in(work)

@@ -14,7 +14,7 @@
 
 namespace {
 
-// Stands in for the handler the native file chooser's toolkit installs and leaves in force: any
+// Stands in for the handler another toolkit installs and leaves in force: any
 // protocol error ends the process.
 int ending_handler(Display*, XErrorEvent*) { _exit(3); }
 

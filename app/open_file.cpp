@@ -195,9 +195,16 @@ void cb_close(Fl_Widget*, void*) {
   set_status("Ready");
 }
 
+// The reader's reason, when it left one in reader_refusal, follows the name; running out of
+// memory is said as such.
 static void take_failure_path(const char* name, int r) {
-  char text[1100];
-  snprintf(text, sizeof text, r == 999 ? "memory error reading %s\n" : "error reading %s\n", name);
+  char text[1400];
+  if (r == 999)
+    snprintf(text, sizeof text, "memory error reading %s\n", name);
+  else if (reader_refusal[0])
+    snprintf(text, sizeof text, "error reading %s: %s\n", name, reader_refusal);
+  else
+    snprintf(text, sizeof text, "error reading %s\n", name);
   cb_close();
   set_status(text);
 }
@@ -265,6 +272,8 @@ static unsigned char* file_buffer_for(int64_t length) {
 
 static void open_now(int fit) {
   const char* name = openfilename;
+  // A reason the last file's reader left is not this file's.
+  reader_refusal[0] = 0;
 
   char shown_flags[sizeof open_table / sizeof open_table[0]];
   open_entry* row = nullptr;

@@ -2,6 +2,9 @@
 // upright) with NUMBER_OF_PROCESSORS unset, upright and tagged with other Exif orientations,
 // beside libjpeg-turbo decompressing the same buffer to RGB rows in the same process (as the
 // reader gets it: no program start, no file read), measured in the same run, interleaved.
+// And the refusal of progressive files followed by 10,000 scans of end-of-band runs, which the
+// library would read whole before the first row: the time to the refusal (to hold: well under a
+// second), beside the library stopping them by its own scan count past scan 500, once.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -9,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +24,7 @@
 #include "formats/jpeg.h"
 #include "support/bench_timing.h"
 #include "support/exif_tag.h"
+#include "support/extra_scans.h"
 #include "support/image_fixtures.h"
 #include "support/synthetic_photo.h"
 #include "view/canvas.h"
@@ -113,6 +118,90 @@ void open_photo(benchmark::State& st, int orientation) {
   st.counters["Mpx/s"] = W * (double)H / 1e6 / mo;
 }
 
+// A w x h picture (the synthetic photo, or one flat colour) as a progressive JPEG at quality 90
+// with 10,000 scans of end-of-band runs added; empty when cjpeg could not make it.
+Bytes many_scans(int w, int h, bool flat) {
+  std::string jpg = "/tmp/bench_jpeg_scans_" + std::to_string(getpid()) + ".jpg";
+  FILE* f = popen(("cjpeg -quality 90 -progressive -outfile " + jpg).c_str(), "w");
+  if (!f) return {};
+  fprintf(f, "P6\n%d %d\n255\n", w, h);
+  std::vector<unsigned char> row(3 * (size_t)w);
+  uint32_t seed = 12345;
+  for (int y = 0; y < h; y++) {
+    if (flat)
+      for (int x = 0; x < w; x++) row[3 * x] = 120, row[3 * x + 1] = 130, row[3 * x + 2] = 140;
+    else
+      synthetic_photo_row(y, w, h, &seed, row.data());
+    fwrite(row.data(), 1, row.size(), f);
+  }
+  if (pclose(f) != 0) return {};
+  Bytes bytes = with_extra_scans(read_file(jpg), 10000);
+  unlink(jpg.c_str());
+  return bytes;
+}
+
+// The peer: the library reading the buffer with a progress monitor that ends the decode past
+// scan 500, as libjpeg-turbo's own tools do when asked to limit the scans.
+jmp_buf peer_env;
+volatile bool peer_stopped_by_count;
+void peer_error_exit(j_common_ptr) { longjmp(peer_env, 1); }
+void peer_count_scans(j_common_ptr c) {
+  if (((j_decompress_ptr)c)->input_scan_number <= 500) return;
+  peer_stopped_by_count = true;
+  longjmp(peer_env, 1);
+}
+// True when the scan count stopped the decode (not an error, not the end of the file).
+bool peer_stop_at_500_scans(const Bytes& bytes) {
+  static jpeg_decompress_struct cinfo;
+  static jpeg_error_mgr jerr;
+  static jpeg_progress_mgr progress;
+  cinfo.err = jpeg_std_error(&jerr);
+  jerr.error_exit = peer_error_exit;
+  jpeg_create_decompress(&cinfo);
+  peer_stopped_by_count = false;
+  if (setjmp(peer_env) == 0) {
+    progress.progress_monitor = peer_count_scans;
+    cinfo.progress = &progress;
+    jpeg_mem_src(&cinfo, bytes.data(), (unsigned long)bytes.size());
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_start_decompress(&cinfo);
+  }
+  jpeg_destroy_decompress(&cinfo);
+  return peer_stopped_by_count;
+}
+
+void refuse_many_scans(benchmark::State& st, int w, int h, bool flat) {
+  static Bytes made[2];
+  Bytes& bytes = made[flat];
+  if (bytes.empty()) bytes = many_scans(w, h, flat);
+  if (bytes.empty()) {
+    st.SkipWithError("could not make the file (cjpeg missing?)");
+    return;
+  }
+  put_file_buffer(bytes);
+  unsetenv("NUMBER_OF_PROCESSORS");
+  std::vector<double> ours;
+  int refused = 1;
+  for (auto _ : st) {
+    auto t0 = std::chrono::steady_clock::now();
+    int r = load_jpg(1);
+    double t = seconds_since(t0);
+    st.SetIterationTime(t);
+    ours.push_back(t);
+    refused &= r != 0;
+  }
+  auto t0 = std::chrono::steady_clock::now();
+  bool stopped = peer_stop_at_500_scans(bytes);
+  double theirs = seconds_since(t0);
+  st.counters["file_MB"] = bytes.size() / 1e6;
+  st.counters["refused"] = refused;
+  st.counters["ours_ms"] = 1e3 * median(ours);
+  st.counters["libjpeg_500_scans_ms"] = stopped ? 1e3 * theirs : -1;
+}
+
+void BM_refuse_10000_scans_flat_16384x8192(benchmark::State& st) { refuse_many_scans(st, 16384, 8192, true); }
+void BM_refuse_10000_scans_photo_4096x4096(benchmark::State& st) { refuse_many_scans(st, 4096, 4096, false); }
+
 // Upright, and tagged as phones and cameras write other positions: mirrored (2), upside down
 // (3), and turned a quarter either way (6, 8), where every decoded row becomes a column.
 void BM_open_24mp_jpeg_beside_libjpeg(benchmark::State& st) { open_photo(st, (int)st.range(0)); }
@@ -129,3 +218,6 @@ BENCHMARK(BM_open_24mp_jpeg_beside_libjpeg)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(11);
+
+BENCHMARK(BM_refuse_10000_scans_flat_16384x8192)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_refuse_10000_scans_photo_4096x4096)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

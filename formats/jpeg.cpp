@@ -16,6 +16,7 @@
 #include "formats/jpeg.h"
 #include "formats/jpeg_exif.h"
 #include "formats/jpeg_post.h"
+#include "formats/jpeg_scans.h"
 #include "formats/reader.h"
 #include "platform/bands.h"
 #include "platform/env.h"
@@ -26,6 +27,7 @@
 
 jmp_buf env;
 int jpeg_busy = 0;
+int jpeg_count_scans_first = 1;
 int64_t jpeg_max_pixels = MAX_IMAGE_PIXELS;
 
 namespace {
@@ -37,6 +39,7 @@ enum { FAILED = 1, NO_MEMORY = 999 };
 jpeg_decompress_struct cinfo;
 jpeg_error_mgr jerr;
 jpeg_source_mgr source;
+jpeg_progress_mgr progress;
 int data_lost = 0;                 // warnings that mean part of the picture was not decoded
 
 // Source manager: the whole file buffer is the one input block.
@@ -72,14 +75,37 @@ boolean resync_to_restart(j_decompress_ptr c, int) {
 
 void term_source(j_decompress_ptr) {}
 
+// The reason for a refusal, kept for the file opener's status line.
+void keep_reason(const char* text) { snprintf(reader_refusal, sizeof reader_refusal, "%s", text); }
+
+// Ends a decode from inside the library: says why, releases the decompressor and returns to the
+// reader's recovery point.
+[[noreturn]] void leave_library(j_common_ptr c, const char* text, int pause_ms) {
+  printf("error: %s\n", text);
+  keep_reason(text);
+  if (pause_ms) plat_sleep_ms(pause_ms);
+  jpeg_destroy(c);
+  longjmp(env, 1);
+}
+
 // Fatal library errors: say what went wrong, release the decompressor and return to the reader.
 void my_error_exit(j_common_ptr c) {
   char text[JMSG_LENGTH_MAX];
   c->err->format_message(c, text);
-  printf("error: %s\n", text);
-  plat_sleep_ms(500);
-  jpeg_destroy(c);
-  longjmp(env, 1);
+  leave_library(c, text, 500);
+}
+
+const char* too_many_scans() {
+  static char text[64];
+  snprintf(text, sizeof text, "too many scans (more than %d)", JPEG_MAX_SCANS);
+  return text;
+}
+
+// The library calls this before each row of blocks it reads, of every scan, and counts the scans
+// it has met: past the limit the decode ends as a fatal error would end it, without the pause.
+// The count before decoding refuses such files sooner; this count is the one the library goes by.
+void watch_scans(j_common_ptr c) {
+  if (((j_decompress_ptr)c)->input_scan_number > JPEG_MAX_SCANS) leave_library(c, too_many_scans(), 0);
 }
 
 // Warnings (negative levels) are printed; trace messages are not.
@@ -201,6 +227,7 @@ void smoothing_worker(int k) {
 
 int refuse(const char* text) {
   printf("error: %s\n", text);
+  keep_reason(text);
   jpeg_destroy_decompress(&cinfo);
   return FAILED;
 }
@@ -224,6 +251,8 @@ int decode(int orientation) {
   source.next_input_byte = nullptr;
   source.bytes_in_buffer = 0;
   cinfo.src = &source;
+  progress.progress_monitor = watch_scans;
+  cinfo.progress = &progress;
 
   if (jpeg_read_header(&cinfo, FALSE) != JPEG_HEADER_OK) return refuse("the file holds no picture");
   components = cinfo.num_components;
@@ -247,6 +276,12 @@ int decode(int orientation) {
   H = (int)cinfo.image_height;
   upright_size(orientation, W, H, &xres, &yres);
   if ((int64_t)W * H > jpeg_max_pixels) return refuse("the picture is too large");
+  // A file of several scans is read whole before its first row; one of a single scan is never
+  // read past it. Counted in the buffer, too many scans are refused at once, before anything is
+  // allocated, rather than after the library has walked the picture 500 times.
+  if (jpeg_count_scans_first && jpeg_has_multiple_scans(&cinfo) &&
+      jpeg_scan_count(bin_content, bin_allocated, JPEG_MAX_SCANS) > JPEG_MAX_SCANS)
+    return refuse(too_many_scans());
   int sized = size_loaded_image(xres, yres);
   if (sized == SIZE_REFUSED) return refuse("the picture is too large");
   if (sized == SIZE_NO_MEMORY) {
@@ -347,6 +382,7 @@ int load(int fit, int orientation) {
 }  // namespace
 
 int load_jpg(int fit) {
+  reader_refusal[0] = 0;
   if (jpeg_busy) return FAILED;
   if (!bin_content || bin_allocated < 40) {
     show_wait_cursor(false);

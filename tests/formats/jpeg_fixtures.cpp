@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <FL/Fl_Text_Buffer.H>
+#include <jpeglib.h>
 
 #include "app/window.h"
 #include "formats/jpeg.h"
@@ -87,6 +89,47 @@ bool decode_unsmoothed(const std::string& jpg, Picture& out) {
     }
   }
   return true;
+}
+
+namespace {
+jmp_buf count_env;
+void count_error_exit(j_common_ptr) { longjmp(count_env, 1); }
+void count_quietly(j_common_ptr, int) {}
+}  // namespace
+
+int library_scan_count(const Bytes& jpg) {
+  static jpeg_decompress_struct cinfo;
+  static jpeg_error_mgr jerr;
+  static std::vector<unsigned char> row;  // nothing with a destructor in the frame jumped out of
+  cinfo.err = jpeg_std_error(&jerr);
+  jerr.error_exit = count_error_exit;
+  jerr.emit_message = count_quietly;
+  jpeg_create_decompress(&cinfo);
+  volatile int scans = -1;
+  if (setjmp(count_env) == 0) {
+    jpeg_mem_src(&cinfo, jpg.data(), (unsigned long)jpg.size());
+    jpeg_read_header(&cinfo, TRUE);
+    // A file of several scans is read whole here; one of a single scan as its rows are read,
+    // and on to its end by jpeg_finish_decompress.
+    jpeg_start_decompress(&cinfo);
+    row.resize((size_t)cinfo.output_width * cinfo.output_components);
+    JSAMPROW rows[1] = {row.data()};
+    while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, rows, 1);
+    jpeg_finish_decompress(&cinfo);
+    scans = cinfo.input_scan_number;
+  }
+  jpeg_destroy_decompress(&cinfo);
+  return scans;
+}
+
+Bytes progressive_with_scans(int scans) {
+  std::string f = fixture_dir() + "/progressive.jpg";
+  if (photo_ppm().empty() || sh("cjpeg -quality 85 -progressive " + photo_ppm() + " > " + f + " 2>/dev/null") != 0)
+    return {};
+  Bytes base = read_file(f);
+  int own = library_scan_count(base);
+  if (own < 2 || scans < own) return {};
+  return with_extra_scans(base, scans - own);
 }
 
 int open_jpeg(const Bytes& data, std::string* console) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/exif_tag.h"
+#include "support/extra_scans.h"
 #include "support/reader_checks.h"  // fixture_dir, sh, read_file, pnm_rgba, status_text
 
 // Go's JPEG test pictures and their reference PNGs (Debian's golang source package).
@@ -27,6 +28,14 @@ bool decode_djpeg(const std::string& jpg, Picture& out);  // libjpeg's own float
 // The file's samples as the library delivers them (PIL, YCbCr or L), turned into RGB levels x 256
 // by the reader's own conversion without smoothing.
 bool decode_unsmoothed(const std::string& jpg, Picture& out);
+
+// The scans the JPEG library reads of a file when it decodes it whole (its own count), or -1
+// when it refuses the file.
+int library_scan_count(const Bytes& jpg);
+
+// Go's photo as a progressive JPEG by cjpeg, with scans of end-of-band runs added to make
+// `scans` in all (at least cjpeg's own); empty when cjpeg or the photo is missing.
+Bytes progressive_with_scans(int scans);
 
 // Puts the bytes in the file buffer and opens them as JPEG (sleeps skipped). Returns load_jpg's
 // result; console output goes to *console when given.

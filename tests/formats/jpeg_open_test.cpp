@@ -6,6 +6,7 @@
 
 #include "app/open_file.h"
 #include "app/window.h"
+#include "formats/jpeg.h"
 #include "jpeg_fixtures.h"
 #include "support/headless.h"
 #include "view/canvas.h"
@@ -51,12 +52,34 @@ TEST(JpegOpen, PhonePhotoDamagedFileAndFakeFile) {
   EXPECT_EQ(status_text().rfind("the file is damaged: ", 0), 0u) << status_text();
 
   open_file(fake);
-  EXPECT_EQ(status_text(), "error reading " + fake + "\n");
+  EXPECT_EQ(status_text(), "error reading " + fake + ": Not a JPEG file: starts with 0x50 0x36\n");
   EXPECT_EQ(std::string(window->label()), fake);
 
   open_file(phone);
   EXPECT_EQ(image_yres, 150);
   EXPECT_EQ(status_text(), "");
+}
+
+// A progressive file followed by more scans than any encoder writes: the status line says why,
+// the view is the empty one, and the next file opens.
+TEST(JpegOpen, TooManyScansSayWhyOnTheStatusLine) {
+  headless_viewer();
+  Bytes over = progressive_with_scans(JPEG_MAX_SCANS + 1), at = progressive_with_scans(JPEG_MAX_SCANS);
+  if (over.empty() || at.empty()) GTEST_SKIP() << "cjpeg or Go's picture missing";
+  std::string over_file = fixture_dir() + "/scans.jpg", at_file = fixture_dir() + "/fewer_scans.jpg";
+  write_file(over_file, over);
+  write_file(at_file, at);
+
+  open_file(over_file);
+  EXPECT_EQ(status_text(), "error reading " + over_file + ": too many scans (more than " +
+                               std::to_string(JPEG_MAX_SCANS) + ")\n");
+  EXPECT_EQ(contentview, 0);
+  EXPECT_EQ(std::string(window->label()), over_file);
+
+  open_file(at_file);
+  EXPECT_EQ(status_text(), "");
+  EXPECT_EQ(contentview, 1);
+  EXPECT_EQ(image_xres, 150);
 }
 
 }  // namespace

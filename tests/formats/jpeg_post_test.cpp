@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 
+#include "formats/jpeg.h"
 #include "formats/jpeg_post.h"
 #include "jpeg_fixtures.h"
 #include "platform/bands.h"
@@ -289,6 +290,47 @@ TEST(JpegPost, ReaderResultDoesNotDependOnTheWorkers) {
       plat_fail_thread_starts = 0;
       EXPECT_EQ(memcmp(img_content, want.data(), want.size() * sizeof(float)), 0);
     }
+  }
+  if (saved) setenv("NUMBER_OF_PROCESSORS", keep.c_str(), 1);
+  else unsetenv("NUMBER_OF_PROCESSORS");
+}
+
+// A file of more scans than the limit, ended by the library's own count while the smoothing
+// workers wait for rows: the same refusal for every split of the work, and the workers and the
+// decompressor released, so that the next file decodes as it always does.
+TEST(JpegPost, ReaderResultOfTooManyScansIsARefusalWithAnyWorkers) {
+  headless_viewer();
+  Bytes at = progressive_with_scans(JPEG_MAX_SCANS), over = progressive_with_scans(JPEG_MAX_SCANS + 1);
+  if (at.empty() || over.empty()) GTEST_SKIP() << "cjpeg or Go's picture missing";
+  const char* saved = getenv("NUMBER_OF_PROCESSORS");
+  std::string keep = saved ? saved : "";
+  struct CountScansFirstAgain {
+    ~CountScansFirstAgain() { jpeg_count_scans_first = 1; }
+  } restore;
+  jpeg_count_scans_first = 0;
+  setenv("NUMBER_OF_PROCESSORS", "1", 1);
+  ASSERT_EQ(open_jpeg(at), 0);
+  std::vector<float> want(img_content, img_content + 4 * 150 * 103);
+  struct Run {
+    const char* env;
+    int sequential, failing;
+  } runs[] = {{nullptr, 0, 0}, {"3", 0, 0}, {"8", 0, 0}, {"8", 1, 0}, {"4", 0, 4}};
+  for (const Run& r : runs) {
+    SCOPED_TRACE(std::string(r.env ? r.env : "unset") + (r.sequential ? " sequential" : "") +
+                 (r.failing ? " failing starts" : ""));
+    if (r.env) setenv("NUMBER_OF_PROCESSORS", r.env, 1);
+    else unsetenv("NUMBER_OF_PROCESSORS");
+    is9xline = r.sequential;
+    plat_fail_thread_starts = r.failing;
+    std::string console;
+    EXPECT_EQ(open_jpeg(over, &console), 1);
+    EXPECT_NE(console.find("error: too many scans"), std::string::npos) << console;
+    plat_fail_thread_starts = r.failing;
+    for (int i = 0; i < 4 * 150 * 103; i++) img_content[i] = -1;
+    EXPECT_EQ(open_jpeg(at), 0);
+    is9xline = 0;
+    plat_fail_thread_starts = 0;
+    EXPECT_EQ(memcmp(img_content, want.data(), want.size() * sizeof(float)), 0);
   }
   if (saved) setenv("NUMBER_OF_PROCESSORS", keep.c_str(), 1);
   else unsetenv("NUMBER_OF_PROCESSORS");

@@ -116,8 +116,10 @@ static void cannot_open(const char* name) {
 static int run_reader(const open_entry& row, int fit) { return row.read ? row.read(fit) : 1; }
 
 // The GIF sequence: reset the reader, decode frame 1, count the frames, decode frame 1 again.
-// Returns the failure result (0 on success); sets the image kind once the frames are counted.
+// Returns the failure result (0 on success; 999 when memory ran out, the GIF reader's 2); sets
+// the image kind once the frames are counted.
 static int open_gif_frames(const open_entry& row) {
+  auto failure = [](int r) { return r == 2 ? 999 : r; };
   current_subimage = 0;
   if (!row.frames) return 1;
   row.frames(1, 1, 1);
@@ -127,12 +129,12 @@ static int open_gif_frames(const open_entry& row) {
     // No frame of this file was counted: the frame count of a GIF opened before would title
     // this one with frames it does not have.
     n_img = 1;
-    return r;
+    return failure(r);
   }
   n_img = row.frames(-1, 0, 0);
   r = row.frames(1, 1, 0);
   set_content_image(n_img);
-  return r;
+  return failure(r);
 }
 
 // What the opener makes of a row's reader. A reader's own result never stands for keeping the

@@ -1,6 +1,8 @@
 // GIF decoding beside giflib, measured in the same run: one 2000 x 2000 picture, and opening and
 // stepping through a 200-frame 500 x 500 animation. The files are written with giflib's encoder.
-// The figure to hold: at least as fast as giflib; opening decodes one frame.
+// The figure to hold: at least as fast as giflib; opening decodes one frame. Beside them, two
+// layered stills of a few kilobytes whose layers declare far more than their data holds or the
+// screen shows; the figure to hold: each opens in well under a second.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -204,6 +206,40 @@ void BM_Animation_Open(benchmark::State& state) {
   state.counters["frames decoded per open"] = (double)(gif_images_decoded - decoded) / opens;
 }
 BENCHMARK(BM_Animation_Open)->Unit(benchmark::kMillisecond);
+
+// A still of `frames` layers without delays over a w x h screen, each layer declaring fw x fh
+// pixels at (0, 0) and holding no image data.
+Bytes layered(int w, int h, int frames, int fw, int fh) {
+  auto le16 = [](Bytes& b, int v) {
+    b.insert(b.end(), {(unsigned char)v, (unsigned char)(v >> 8)});
+  };
+  Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
+  le16(b, w);
+  le16(b, h);
+  b.insert(b.end(), {0, 0, 0});
+  for (int k = 0; k < frames; k++) {
+    b.insert(b.end(), {',', 0, 0, 0, 0});
+    le16(b, fw);
+    le16(b, fh);
+    b.insert(b.end(), {0, 2, 0});  // no local table; minimum code size 2; no data sub-block
+  }
+  b.push_back(';');
+  return b;
+}
+
+// Opening a layered still of 300 layers: once counted, showing frame 1 draws every layer. The
+// argument is the screen's side: 16 with layers of 65535 x 2048 (a file of 3.6 KB), 8000 with
+// layers of the screen's size (the loaded image alone is 1 GiB).
+void BM_Layered_Open(benchmark::State& state) {
+  int side = (int)state.range(0);
+  int fw = side == 16 ? 65535 : side, fh = side == 16 ? 2048 : side;
+  put_file_buffer(layered(side, side, 300, fw, fh));
+  start_stdout_capture();  // each empty layer says its data ran out
+  for (auto _ : state) open_as_the_viewer();
+  stop_stdout_capture();
+  state.counters["file bytes"] = (double)bin_allocated;
+}
+BENCHMARK(BM_Layered_Open)->Arg(16)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 #ifdef HAVE_GIFLIB
 void BM_Picture_giflib(benchmark::State& state) {

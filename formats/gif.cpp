@@ -2,10 +2,14 @@
 // indexes every image with the Graphic Control Extension that precedes it; decoding an image
 // then reads just its own data. Frames are placed on the logical screen and clipped to it;
 // stepping forward disposes of the previous frame as the file asks before drawing the next one.
+// The loader decodes only the rows of a frame that reach the screen, never more than the frame's
+// data can give, and converts them straight into the loaded image.
 #include "formats/gif.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "formats/byte_readers.h"
@@ -15,8 +19,75 @@
 
 unsigned char* gif_frame = nullptr;
 int gif_images_decoded = 0;
+int gif_fail_alloc_at = 0;
+int64_t gif_largest_frame_block = 0;
 
 namespace {
+
+// Every allocation of the reader asks here first: true when this one is to fail (the test hook
+// counts down to it).
+bool alloc_refused() { return gif_fail_alloc_at > 0 && --gif_fail_alloc_at == 0; }
+
+// A block for one frame's decode: its data, its indices, its pixels or a disposal copy. Null when
+// memory ran out; `zeroed` gives a block of zeros.
+void* frame_block(uint64_t bytes, bool zeroed = false) {
+  if ((int64_t)bytes > gif_largest_frame_block) gif_largest_frame_block = (int64_t)bytes;
+  if (alloc_refused() || bytes > SIZE_MAX / 2) return nullptr;
+  size_t n = bytes ? (size_t)bytes : 1;
+  return zeroed ? calloc(n, 1) : malloc(n);
+}
+
+// Working storage that every frame refills. Kept between frames of ordinary size; a large frame's
+// is given back after it, rather than held for the rest of the run.
+struct Scratch {
+  static constexpr uint64_t KEEP = uint64_t(1) << 24;
+  void* p = nullptr;
+  uint64_t room = 0;
+  // Room for `bytes` (contents not kept). False when memory ran out; then there is no block.
+  bool fit(uint64_t bytes) {
+    if (p && bytes <= room) return true;
+    release();
+    p = frame_block(bytes);
+    room = p ? bytes : 0;
+    return p != nullptr;
+  }
+  void release() {
+    free(p);
+    p = nullptr;
+    room = 0;
+  }
+  void trim() {
+    if (room > KEEP) release();
+  }
+};
+
+Scratch lzw_data;    // the current image's LZW data, its sub-blocks joined
+Scratch index_data;  // its colour indices, in the order of the data
+
+// Gives back large scratch blocks when the decode that needed them is done, whichever way it ends.
+struct TrimAfterDecode {
+  ~TrimAfterDecode() {
+    lzw_data.trim();
+    index_data.trim();
+  }
+};
+
+// Room in v for `more` items, grown through the reader's allocation hook. False when memory ran
+// out (v is unchanged).
+template <typename T>
+bool room_for(std::vector<T>& v, size_t more) {
+  if (v.capacity() - v.size() >= more) return true;
+  size_t want = v.size() + more;
+  if (want < 2 * v.capacity()) want = 2 * v.capacity();
+  if (want < 64) want = 64;
+  if (alloc_refused()) return false;
+  try {
+    v.reserve(want);
+  } catch (const std::exception&) {  // bad_alloc, or length_error past what a vector can hold
+    return false;
+  }
+  return true;
+}
 
 // One image of the file and the Graphic Control Extension in front of it.
 struct GifImage {
@@ -31,7 +102,9 @@ struct GifImage {
 struct GifScreen {
   const unsigned char* data = nullptr;
   int64_t length = 0;
-  int status = 1;  // 0 a GIF whose screen descriptor was read, -1 cut short in it, 1 not a GIF
+  // 0 a GIF whose screen descriptor was read, -1 cut short in it, 1 not a GIF, 2 memory ran out
+  // while indexing its images
+  int status = 1;
   int width = 0, height = 0, flags = 0;
   unsigned char colours[256][3];  // the global table; entries a file does not give are black
   std::vector<GifImage> images;
@@ -85,7 +158,7 @@ void DoExtension(Cursor& c, int label, GifImage& pending, int& last_delay) {
 void index_gif(const unsigned char* data, int64_t length, GifScreen& s) {
   s.data = data;
   s.length = length;
-  s.images.clear();
+  std::vector<GifImage>().swap(s.images);  // a long list of an earlier file is not kept
   s.trailer = false;
   s.last_delay = 0;
   s.width = s.height = s.flags = 0;
@@ -148,6 +221,11 @@ void index_gif(const unsigned char* data, int64_t length, GifScreen& s) {
     im.data = c.pos;
     c.u8();
     if (c.ended) return;
+    if (!room_for(s.images, 1)) {
+      std::vector<GifImage>().swap(s.images);
+      s.status = 2;
+      return;
+    }
     s.images.push_back(im);
     // The control extension governs the one image that follows it.
     pending = GifImage{0, 0, 0, 0, 0, 0, 0, -1, 0, 0};
@@ -158,19 +236,35 @@ void index_gif(const unsigned char* data, int64_t length, GifScreen& s) {
   }
 }
 
-// Collects an image's data sub-blocks into one run of bytes. False when the data ended before the
-// terminator.
-bool GetDataBlock(Cursor& c, std::vector<unsigned char>& out) {
-  out.clear();
+// Joins an image's data sub-blocks into lzw_data: *length bytes; *complete false when the data
+// ended before the terminator. The blocks are measured first, so the run is allocated once. False
+// when memory ran out.
+bool GetDataBlock(Cursor c, int64_t* length, bool* complete) {
+  Cursor scan = c;
+  int64_t total = 0;
+  *complete = false;
   for (;;) {
-    int n = c.u8();
-    if (c.ended) return false;
-    if (n == 0) return true;
-    int64_t have = c.left() < n ? c.left() : n;
-    const unsigned char* p = c.take(have);
-    out.insert(out.end(), p, p + have);
-    if (have < n) return false;
+    int n = scan.u8();
+    if (scan.ended) break;
+    if (n == 0) {
+      *complete = true;
+      break;
+    }
+    int64_t have = scan.left() < n ? scan.left() : n;
+    scan.skip(have);
+    total += have;
+    if (have < n) break;
   }
+  *length = total;
+  if (!lzw_data.fit((uint64_t)total)) return false;
+  unsigned char* out = (unsigned char*)lzw_data.p;
+  for (int64_t done = 0; done < total;) {
+    int n = c.u8();
+    int64_t have = c.left() < n ? c.left() : n;
+    memcpy(out + done, c.take(have), (size_t)have);
+    done += have;
+  }
+  return true;
 }
 
 // LSB-first variable-length codes over the collected data.
@@ -200,17 +294,26 @@ enum LzwEnd { LZW_FULL, LZW_END_CODE, LZW_OUT_OF_BITS, LZW_CORRUPT, LZW_UNSUPPOR
 // values holds it.
 const int LZW_MAX_MIN_SIZE = 11;
 
-// Decodes LZW data of minimum code size `min_size` into n colour indices at `out` (which has 16
-// bytes of slack after n). Each table entry is kept as the place in the output where its string
-// was written and its length, so emitting a code is one copy from earlier output. *produced gets
-// the number of indices written.
-LzwEnd LZWDecode(const std::vector<unsigned char>& in, int min_size, unsigned char* out, int64_t n,
-                 int64_t* produced) {
+// The most colour indices LZW data of `length` bytes can give: it holds at most 8 x length /
+// (min_size + 1) codes, and the i-th code since a clear gives at most min(i + 1, 4096) indices.
+int64_t most_indices(int64_t length, int min_size) {
+  int64_t codes = 8 * length / (min_size + 1);
+  if (codes <= 4096) return codes * (codes + 1) / 2;
+  return (int64_t)4096 * 4097 / 2 + (codes - 4096) * 4096;
+}
+
+// Decodes `in_length` bytes of LZW data of minimum code size `min_size` into n colour indices at
+// `out` (which has 16 bytes of slack after n). Each table entry is kept as the place in the output
+// where its string was written and its length, so emitting a code is one copy from earlier
+// output. *produced gets the number of indices written. `whole`: n is all the image holds, so data
+// left after it is reported.
+LzwEnd LZWDecode(const unsigned char* in, int64_t in_length, int min_size, unsigned char* out,
+                 int64_t n, bool whole, int64_t* produced) {
   static uint32_t start[4096];
   static uint16_t len[4096];
   *produced = 0;
   if (min_size < 1 || min_size > LZW_MAX_MIN_SIZE) return LZW_UNSUPPORTED;
-  GetCode get{in.data(), in.data() + in.size()};
+  GetCode get{in, in + in_length};
   const int clear = 1 << min_size, end_code = clear + 1;
   int size = min_size + 1, next = clear + 2, old = -1;
   int64_t pos = 0, old_pos = 0;
@@ -280,86 +383,137 @@ LzwEnd LZWDecode(const std::vector<unsigned char>& in, int min_size, unsigned ch
     old_pos = here;
   }
   *produced = pos;
+  if (!whole) return LZW_FULL;
   int more = get(size);
   if (more >= 0 && more != end_code) puts("too much input data, ignoring extra...");
   return LZW_FULL;
 }
 
-// Decodes image `im` into gif_frame (a new block). False when the image's data was damaged (then
-// the pixels it did not give are transparent).
-bool ReadImage(const GifScreen& s, const GifImage& im) {
-  static std::vector<unsigned char> lzw, index;
-  int64_t n = (int64_t)im.width * im.height;
-  if (n > 0 && !image_size_ok(im.width, im.height)) {
-    printf("gif: image of %d x %d not supported\n", im.width, im.height);
-    return false;
+enum GifRead { READ_WHOLE, READ_DAMAGED, READ_NO_MEMORY };
+
+// Frames over the pixel cap are not decoded.
+bool frame_size_ok(const GifImage& im) {
+  if (image_size_ok(im.width, im.height)) return true;
+  printf("gif: image of %d x %d not supported\n", im.width, im.height);
+  return false;
+}
+
+// Image rows in the order the data gives them: top to bottom, or the four interlace passes.
+struct RowOrder {
+  int height;
+  bool interlaced;
+  int pass = 0, y = 0;
+  void next() {
+    static const int pass_start[4] = {0, 4, 2, 1}, pass_step[4] = {8, 8, 4, 2};
+    if (!interlaced) {
+      y++;
+      return;
+    }
+    y += pass_step[pass];
+    while (y >= height && pass < 3) y = pass_start[++pass];
   }
-  gif_frame = (unsigned char*)malloc(n > 0 ? (size_t)n * 4 : 4);
-  if (!gif_frame) return false;
-  if (n == 0) return true;
+};
+
+bool interlaced(const GifImage& im) { return im.flags & 0x40; }
+
+// How many rows of data, in data order, it takes to reach every image row above `rows`.
+int64_t data_rows_for(const GifImage& im, int rows) {
+  if (!interlaced(im) || rows >= im.height) return rows < im.height ? rows : im.height;
+  RowOrder order{im.height, true};
+  int64_t need = 0;
+  for (int64_t r = 0; r < im.height; r++, order.next())
+    if (order.y < rows) need = r + 1;
+  return need;
+}
+
+// Calls row(y, at, count) for each image row y above `rows` that the first `got` indices reach:
+// its indices start at index `at`, and `count` of them are there (the last row reached may be cut
+// short).
+template <typename Row>
+void for_reached_rows(const GifImage& im, int64_t got, int rows, Row row) {
+  RowOrder order{im.height, interlaced(im)};
+  const int64_t w = im.width;
+  for (int64_t r = 0; r < im.height && r * w < got; r++, order.next())
+    if (order.y < rows) row(order.y, r * w, (int)(got - r * w < w ? got - r * w : w));
+}
+
+// Decodes the first `want` colour indices of image `im`, in the order of its data, into
+// index_data; the block is no larger than what the data can give. *got: the indices the data
+// gave; table: the colour table in force for the image. READ_DAMAGED when the data gave fewer than
+// `want`.
+GifRead decode_indices(const GifScreen& s, const GifImage& im, int64_t want,
+                       unsigned char table[256][3], int64_t* got) {
+  *got = 0;
   Cursor c;
   c.data = s.data;
   c.size = s.length;
-  unsigned char local[256][3];
-  const unsigned char(*table)[3] = s.colours;
   if (im.flags & 0x80) {
     c.seek(im.descriptor + 9);
-    read_colour_table(c, local, 2 << (im.flags & 7));
-    table = local;
+    read_colour_table(c, table, 2 << (im.flags & 7));
+  } else {
+    memcpy(table, s.colours, sizeof s.colours);
   }
   c.seek(im.data);
   int min_size = c.u8();
   gif_images_decoded++;
-  bool complete_blocks = GetDataBlock(c, lzw);
-  index.resize((size_t)n + 16);
-  int64_t got = 0;
-  LzwEnd e = LZWDecode(lzw, min_size, index.data(), n, &got);
+  int64_t length;
+  bool complete_blocks;
+  if (!GetDataBlock(c, &length, &complete_blocks)) return READ_NO_MEMORY;
+  int64_t whole = (int64_t)im.width * im.height;
+  int64_t most = most_indices(length, min_size), n = want < most ? want : most;
+  if (!index_data.fit((uint64_t)n + 16)) return READ_NO_MEMORY;
+  LzwEnd e = LZWDecode((const unsigned char*)lzw_data.p, length, min_size,
+                       (unsigned char*)index_data.p, n, n == whole, got);
+  // Stopped where the data can give no more: the next code would have run past its bits.
+  if (e == LZW_FULL && *got < want) e = LZW_OUT_OF_BITS;
   if (e == LZW_UNSUPPORTED) printf("gif: LZW minimum code size %d not supported\n", min_size);
   if (e == LZW_CORRUPT) puts("error: circular table entry");
   if (e == LZW_OUT_OF_BITS) puts("ran off the end of my bits");
   if (!complete_blocks && e != LZW_OUT_OF_BITS)
     puts("missing EOD in data stream (common occurence)");
+  return *got < want ? READ_DAMAGED : READ_WHOLE;
+}
 
-  // Rows in the order the data gives them: top to bottom, or the four interlace passes.
-  int w = im.width, h = im.height;
-  bool interlaced = im.flags & 0x40;
-  static const int pass_start[4] = {0, 4, 2, 1}, pass_step[4] = {8, 8, 4, 2};
-  int pass = 0, y = 0;
-  const unsigned char* src = index.data();
-  for (int64_t row = 0; row < h; row++) {
-    unsigned char* dst = gif_frame + (int64_t)4 * y * w;
-    int64_t from = row * w;
-    int have = got <= from ? 0 : (got - from >= w ? w : (int)(got - from));
+// Decodes image `im` into gif_frame (a new block of the whole image). READ_DAMAGED when the
+// image's data was damaged (then the pixels it did not give are transparent) or the image is over
+// the pixel cap (then there is no block).
+GifRead ReadImage(const GifScreen& s, const GifImage& im) {
+  int64_t n = (int64_t)im.width * im.height;
+  if (n > 0 && !frame_size_ok(im)) return READ_DAMAGED;
+  if (n == 0) {
+    gif_frame = (unsigned char*)frame_block(4);
+    return gif_frame ? READ_WHOLE : READ_NO_MEMORY;
+  }
+  TrimAfterDecode trim;
+  unsigned char table[256][3];
+  int64_t got;
+  GifRead r = decode_indices(s, im, n, table, &got);
+  if (r == READ_NO_MEMORY) return r;
+  // Rows the data did not reach are left as the zeros of a fresh block (transparent), untouched.
+  gif_frame = (unsigned char*)frame_block((uint64_t)n * 4, got < n);
+  if (!gif_frame) return READ_NO_MEMORY;
+  const unsigned char* index = (const unsigned char*)index_data.p;
+  const int64_t w = im.width;
+  for_reached_rows(im, got, im.height, [&](int y, int64_t at, int have) {
+    unsigned char* dst = gif_frame + 4 * (y * w);
     for (int x = 0; x < have; x++, dst += 4) {
-      int i = src[from + x];
+      int i = index[at + x];
       dst[0] = table[i][0];
       dst[1] = table[i][1];
       dst[2] = table[i][2];
       dst[3] = i == im.transparent ? 0 : 255;
     }
-    memset(dst, 0, (size_t)(w - have) * 4);
-    if (!interlaced) {
-      y++;
-    } else {
-      y += pass_step[pass];
-      while (y >= h && pass < 3) y = pass_start[++pass];
-    }
-  }
-  // The scratch blocks are kept between frames of ordinary size; a very large frame's are given
-  // back rather than held for the rest of the run.
-  const size_t keep = size_t(1) << 24;
-  if (index.capacity() > keep) std::vector<unsigned char>().swap(index);
-  if (lzw.capacity() > keep) std::vector<unsigned char>().swap(lzw);
-  return got == n;
+  });
+  return r;
 }
 
 // Answers a ReadGIF call from an index.
 int read_indexed(const GifScreen& s, int n, int* left, int* top, int* width, int* height,
-                 int* delay, bool* damaged) {
+                 int* delay) {
   free(gif_frame);
   gif_frame = nullptr;
-  if (damaged) *damaged = false;
   if (s.status == 1) return 1;
+  if (s.status == 2) return refused(2, "memory error");
   if (s.status < 0) return -1;
   *width = s.width;
   *height = s.height;
@@ -371,8 +525,11 @@ int read_indexed(const GifScreen& s, int n, int* left, int* top, int* width, int
   *top = im.top;
   *width = im.width;
   *height = im.height;
-  bool whole = ReadImage(s, im);
-  if (damaged) *damaged = !whole;
+  if (ReadImage(s, im) == READ_NO_MEMORY) {
+    free(gif_frame);
+    gif_frame = nullptr;
+    return refused(2, "memory error");
+  }
   return 0;
 }
 
@@ -380,27 +537,31 @@ int read_indexed(const GifScreen& s, int n, int* left, int* top, int* width, int
 
 int ReadGIF(FILE* stream, int n, int* left, int* top, int* frame_w, int* frame_h, int* delay,
             int length, const unsigned char* data) {
+  free(gif_frame);
+  gif_frame = nullptr;
   std::vector<unsigned char> slurp;
   if (length == 0) {
     if (stream) {
       unsigned char buf[65536];
       size_t got;
-      while ((got = fread(buf, 1, sizeof buf, stream)) > 0)
+      while ((got = fread(buf, 1, sizeof buf, stream)) > 0) {
+        if (!room_for(slurp, got)) return refused(2, "memory error");
         slurp.insert(slurp.end(), buf, buf + got);
+      }
     }
     if (slurp.empty()) {
       puts("gif: error reading magic number");
-      free(gif_frame);
-      gif_frame = nullptr;
       return 1;
     }
     data = slurp.data();
     length = (int)slurp.size();
   }
-  static GifScreen s;
+  GifScreen s;
   index_gif(data, length, s);
-  int r = read_indexed(s, n, left, top, frame_w, frame_h, delay, nullptr);
-  s.data = nullptr;
+  int r = read_indexed(s, n, left, top, frame_w, frame_h, delay);
+  // The picture is in gif_frame now; nothing of this file is kept.
+  lzw_data.release();
+  index_data.release();
   return r;
 }
 
@@ -416,8 +577,15 @@ const float* shown_block = nullptr;
 long shown_post = -1;  // image_posts right after this reader's last post
 bool post_again = false;    // the counting call left frame 1 on the screen
 bool shown_damaged = false;  // the composition shown met damaged data
-std::vector<float> before;  // what a frame of disposal 3 covered
-int before_x, before_y, before_w, before_h;
+// The part of the screen the last frame drawn really changed: the rows its data reached, across
+// its columns on the screen. Disposing of the frame clears or restores just that.
+struct Drawn {
+  int k = 0;  // the frame, 0 none
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+Drawn drawn;
+Scratch before;        // what a frame of disposal 3 covered of the screen, for `drawn`
+bool before_saved = false;
 const float* const LUT = byte_table();  // byte / 255
 
 // The frame's rectangle clipped to the screen.
@@ -433,49 +601,78 @@ void clear_rect(int x0, int y0, int x1, int y1) {
     fill_pixels(img_content + 4 * ((int64_t)y * x_res + x0), x1 - x0, 0, 0, 0, 0);
 }
 
-// Undoes frame k as its disposal asks, before the next frame is drawn.
-void dispose(int k) {
-  const GifImage& im = file_index.images[k - 1];
-  int x0, y0, x1, y1;
-  clip(im, x0, y0, x1, y1);
-  if (im.disposal == 2) clear_rect(x0, y0, x1, y1);
-  if (im.disposal == 3 && before_w == x1 - x0 && before_h == y1 - y0 && before_x == x0 &&
-      before_y == y0)
-    for (int y = y0; y < y1; y++)
-      memcpy(img_content + 4 * ((int64_t)y * x_res + x0),
-             before.data() + 4 * (int64_t)(y - y0) * before_w, sizeof(float) * 4 * before_w);
+// Copies the rectangle r of the screen to or from `before` (rows of r.x1 - r.x0 pixels).
+void copy_before(const Drawn& r, bool save) {
+  const int64_t w = r.x1 - r.x0;
+  for (int y = r.y0; y < r.y1; y++) {
+    float* screen = img_content + 4 * ((int64_t)y * x_res + r.x0);
+    float* kept = (float*)before.p + 4 * (int64_t)(y - r.y0) * w;
+    memcpy(save ? kept : screen, save ? screen : kept, sizeof(float) * 4 * w);
+  }
 }
 
-// Decodes frame k and draws it over the screen; transparent pixels leave what is beneath. Returns
-// the ReadGIF result; *damaged tells whether the frame's data was damaged.
+// Undoes frame k as its disposal asks, before the next frame is drawn. Parts its data did not
+// reach were left as they were, so there is nothing there to undo.
+void dispose(int k) {
+  const GifImage& im = file_index.images[k - 1];
+  if (drawn.k != k) return;
+  if (im.disposal == 2) clear_rect(drawn.x0, drawn.y0, drawn.x1, drawn.y1);
+  if (im.disposal == 3 && before_saved) copy_before(drawn, false);
+  before_saved = false;
+  before.trim();
+}
+
+// Decodes the part of frame k on the screen and draws it over the screen; transparent pixels,
+// and pixels its data does not reach, leave what is beneath. Returns 0, or 2 when memory ran out;
+// *damaged tells whether the data of the part shown was damaged.
 int draw(int k, bool* damaged) {
-  int left = 0, top = 0, w = 0, h = 0, delay = 0;
-  int r = read_indexed(file_index, k, &left, &top, &w, &h, &delay, damaged);
-  if (r != 0) return r;
+  *damaged = false;
+  drawn = Drawn{};
+  before_saved = false;
+  shown = 0;
   const GifImage& im = file_index.images[k - 1];
   int x0, y0, x1, y1;
   clip(im, x0, y0, x1, y1);
-  if (im.disposal == 3) {
-    before_x = x0, before_y = y0, before_w = x1 - x0, before_h = y1 - y0;
-    before.resize((size_t)4 * before_w * (before_h > 0 ? before_h : 0));
-    for (int y = y0; y < y1; y++)
-      memcpy(before.data() + 4 * (int64_t)(y - y0) * before_w,
-             img_content + 4 * ((int64_t)y * x_res + x0), sizeof(float) * 4 * before_w);
-  }
-  if (gif_frame)
-    for (int y = y0; y < y1; y++) {
-      const unsigned char* s = gif_frame + 4 * ((int64_t)(y - top) * w + (x0 - left));
-      float* d = img_content + 4 * ((int64_t)y * x_res + x0);
-      for (int x = x0; x < x1; x++, s += 4, d += 4)
-        if (s[3]) {
-          d[0] = LUT[s[0]];
-          d[1] = LUT[s[1]];
-          d[2] = LUT[s[2]];
-          d[3] = 1.0f;
-        }
+  // Wholly off the screen: nothing of it is shown, so nothing is decoded.
+  if (x0 < x1 && y0 < y1 && !frame_size_ok(im)) {
+    *damaged = true;
+  } else if (x0 < x1 && y0 < y1) {
+    TrimAfterDecode trim;
+    // The frame starts on the screen (its place is never negative): its rows 0 to rows - 1 and
+    // columns 0 to cols - 1 are shown.
+    const int rows = y1 - y0, cols = x1 - x0;
+    unsigned char table[256][3];
+    int64_t got;
+    GifRead r = decode_indices(file_index, im, data_rows_for(im, rows) * im.width, table, &got);
+    if (r == READ_NO_MEMORY) return 2;
+    *damaged = r == READ_DAMAGED;
+    int reach0 = rows, reach1 = 0;
+    for_reached_rows(im, got, rows, [&](int y, int64_t, int) {
+      if (y < reach0) reach0 = y;
+      if (y + 1 > reach1) reach1 = y + 1;
+    });
+    if (reach0 < reach1) {
+      Drawn d{k, x0, y0 + reach0, x1, y0 + reach1};
+      if (im.disposal == 3) {
+        if (!before.fit((uint64_t)sizeof(float) * 4 * cols * (d.y1 - d.y0))) return 2;
+        copy_before(d, true);
+        before_saved = true;
+      }
+      float palette[256][4];
+      for (int i = 0; i < 256; i++)
+        palette[i][0] = LUT[table[i][0]], palette[i][1] = LUT[table[i][1]],
+        palette[i][2] = LUT[table[i][2]], palette[i][3] = 1.0f;
+      const unsigned char* index = (const unsigned char*)index_data.p;
+      for_reached_rows(im, got, rows, [&](int y, int64_t at, int have) {
+        const unsigned char* src = index + at;
+        float* dst = img_content + 4 * ((int64_t)(y0 + y) * x_res + x0);
+        for (int x = 0, n = have < cols ? have : cols; x < n; x++, dst += 4)
+          if (src[x] != im.transparent) memcpy(dst, palette[src[x]], sizeof palette[0]);
+      });
+      drawn = d;
     }
-  free(gif_frame);
-  gif_frame = nullptr;
+  }
+  drawn.k = k;
   shown = k;
   return 0;
 }
@@ -491,6 +688,12 @@ int load_gif(int frame, int fit, int reset) {
     shown_block = nullptr;
     post_again = false;
     shown_damaged = false;
+    // What the last file needed is not kept for the next.
+    drawn = Drawn{};
+    before_saved = false;
+    before.release();
+    lzw_data.release();
+    index_data.release();
     return 0;
   }
   const unsigned char* data = bin_content && bin_allocated > 0 ? bin_content : nullptr;
@@ -502,6 +705,7 @@ int load_gif(int frame, int fit, int reset) {
     shown_block = nullptr;
   }
   const GifScreen& s = file_index;
+  if (s.status == 2) return refused(2, "memory error");
   if (s.status != 0) return s.status;
   // A screen without a size takes the first frame's extent.
   x_res = s.width, y_res = s.height;
@@ -576,6 +780,7 @@ int load_gif(int frame, int fit, int reset) {
   image_post(x_res, y_res, fit);
   shown_post = image_posts;
   shown_damaged = damaged;
+  if (r == 2) return refused(2, "memory error");
   if (damaged) note_damaged();
   return r;
 }

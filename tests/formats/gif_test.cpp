@@ -70,14 +70,19 @@ const char* EXACT_FILES[] = {
     "/usr/lib/python3.11/test/imghdrdata/python.gif",
 };
 
-// Opens the file as the file opener does: reset, frame 1, count, frame 1 again.
-int open_like_the_opener(const std::string& file, int* count) {
-  put_file_buffer(read_file(path(file)));
+// Opens what the file buffer holds as the file opener does: reset, frame 1, count, frame 1 again.
+int open_buffer_like_the_opener(int* count) {
   load_gif(1, 1, 1);
   int r = load_gif(1, 1, 0);
   if (r != 0) return r;
   *count = load_gif(-1, 0, 0);
   return load_gif(1, 1, 0);
+}
+
+// The same for a file.
+int open_like_the_opener(const std::string& file, int* count) {
+  put_file_buffer(read_file(path(file)));
+  return open_buffer_like_the_opener(count);
 }
 
 }  // namespace
@@ -500,4 +505,198 @@ TEST(LoadGif, EveryTruncationOfAnAnimationIsHandled) {
     }
   }
   stop_stdout_capture();
+}
+
+namespace {
+
+// One image of a GIF built in a test: its place, size and flags (0x40 interlaced), the disposal
+// of its Graphic Control Extension (-1 for none) and its LZW data.
+struct Layer {
+  int left, top, w, h, flags, disposal;
+  Bytes lzw;
+  int min_size = 2;
+};
+
+void put_le16(Bytes& b, int v) { b.insert(b.end(), {(unsigned char)v, (unsigned char)(v >> 8)}); }
+
+// A GIF of a sw x sh screen with the 4-colour table of gif_with_data and the given images.
+Bytes layered_gif(int sw, int sh, const std::vector<Layer>& layers) {
+  Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
+  put_le16(b, sw);
+  put_le16(b, sh);
+  b.insert(b.end(), {0x81, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+  for (const Layer& l : layers) {
+    if (l.disposal >= 0)
+      b.insert(b.end(), {'!', 0xF9, 4, (unsigned char)(l.disposal << 2), 0, 0, 0, 0});
+    b.push_back(',');
+    for (int v : {l.left, l.top, l.w, l.h}) put_le16(b, v);
+    b.insert(b.end(), {(unsigned char)l.flags, (unsigned char)l.min_size});
+    for (size_t i = 0; i < l.lzw.size(); i += 255) {
+      size_t n = l.lzw.size() - i < 255 ? l.lzw.size() - i : 255;
+      b.push_back((unsigned char)n);
+      b.insert(b.end(), l.lzw.begin() + i, l.lzw.begin() + i + n);
+    }
+    b.push_back(0);
+  }
+  b.push_back(';');
+  return b;
+}
+
+// LZW data of minimum code size 2 for `n` indices, each (3 k + k / 7) mod 4 for the k-th in data
+// order, written as single-index codes with a clear now and then.
+Bytes pattern_lzw(int n) {
+  std::vector<int> codes = {4};
+  for (int k = 0; k < n; k++) {
+    if (k % 500 == 499) codes.push_back(4);
+    codes.push_back((3 * k + k / 7) % 4);
+  }
+  codes.push_back(5);
+  return pack_codes(codes, 2);
+}
+
+// What ReadGIF decodes of image k of the file buffer, as 8-bit RGBA.
+Rgba read_gif_image(int k) {
+  int left, top, w = 0, h = 0, delay;
+  start_stdout_capture();
+  int r = ReadGIF(nullptr, k, &left, &top, &w, &h, &delay, bin_allocated, bin_content);
+  stop_stdout_capture();
+  Rgba out;
+  if (r != 0 || !gif_frame) return out;
+  out.w = w, out.h = h;
+  out.px.assign(gif_frame, gif_frame + (size_t)4 * w * h);
+  free(gif_frame);
+  gif_frame = nullptr;
+  return out;
+}
+
+}  // namespace
+
+// A frame costs what the screen shows of it and what its data can give, not what it declares:
+// 300 layers of 65535 x 2048 without data over a 16 x 16 screen once took 512 MiB and a quarter
+// of a second each. What is shown is the part of the image that ReadGIF decodes whole.
+TEST(LoadGif, AFrameAllocatesNoMoreThanItsDataAndTheScreenReach) {
+  headless_viewer();
+  const Layer no_data{0, 0, 65535, 2048, 0, -1, {}};
+  struct Case {
+    const char* what;
+    int sw, sh;
+    std::vector<Layer> layers;  // several are shown as one layered still
+    bool damaged;
+  } cases[] = {
+      {"300 layers of 65535 x 2048 without data", 16, 16, std::vector<Layer>(300, no_data), true},
+      {"a 40 x 40 frame", 16, 16, {{0, 0, 40, 40, 0, -1, pattern_lzw(40 * 40)}}, false},
+      {"an interlaced 40 x 40 frame", 16, 16, {{0, 0, 40, 40, 0x40, -1, pattern_lzw(40 * 40)}},
+       false},
+      {"a 40 x 30 frame at (3, 5)", 16, 16, {{3, 5, 40, 30, 0, -1, pattern_lzw(40 * 30)}}, false},
+      {"a 40 x 40 frame whose data ends in row 12", 16, 16,
+       {{0, 0, 40, 40, 0, -1, pattern_lzw(40 * 12 + 7)}}, true},
+      {"a 40 x 40 frame whose data ends in row 20", 16, 16,
+       {{0, 0, 40, 40, 0, -1, pattern_lzw(40 * 20 + 7)}}, false},
+      {"a 2048 x 2048 frame of disposal 3 without data, then a pixel", 2048, 2048,
+       {{0, 0, 2048, 2048, 0, 3, {}}, {0, 0, 1, 1, 0, 1, pack_codes({4, 2, 5}, 2)}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put_file_buffer(layered_gif(c.sw, c.sh, c.layers));
+    const Layer& last = c.layers.back();
+    Rgba whole = last.lzw.empty() ? Rgba{} : read_gif_image((int)c.layers.size());
+    gif_largest_frame_block = 0;
+    int count = 0;
+    start_stdout_capture();
+    int r = open_buffer_like_the_opener(&count);
+    stop_stdout_capture();
+    ASSERT_EQ(r, 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_LE(gif_largest_frame_block, 16 * 16 * 16) << "more than the screen's part";
+    EXPECT_EQ(status_text(), c.damaged ? DAMAGED_TEXT : "");
+    // The layers before the last hold no data: only the last one shows.
+    Rgba got = loaded_rgba();
+    ASSERT_EQ(got.w, c.sw);
+    ASSERT_EQ(got.h, c.sh);
+    for (int y = 0; y < c.sh; y++)
+      for (int x = 0; x < c.sw; x++) {
+        Bytes want(4, 0);
+        if (!whole.px.empty() && x >= last.left && x < last.left + last.w && y >= last.top &&
+            y < last.top + last.h) {
+          const unsigned char* w = whole.at(x - last.left, y - last.top);
+          want.assign(w, w + 4);
+        }
+        ASSERT_EQ(Bytes(got.at(x, y), got.at(x, y) + 4), want) << "(" << x << ", " << y << ")";
+      }
+  }
+}
+
+// Every allocation of the reader, made to fail in turn while an animation of every disposal
+// method is opened and stepped through: the call says "memory error" and returns 2, nothing
+// ends the program, and the file opens whole afterwards.
+TEST(LoadGif, EachFailedAllocationIsAMemoryErrorAndTheNextOpenWorks) {
+  headless_viewer();
+  const Bytes file = read_file(path("disposals.gif"));
+  put_file_buffer(file);
+  // Each frame as it shows when memory suffices.
+  std::vector<Bytes> frames;
+  int count = 0;
+  ASSERT_EQ(open_buffer_like_the_opener(&count), 0);
+  ASSERT_EQ(count, 5);
+  for (int k = 1; k <= count; k++) {
+    if (k > 1) ASSERT_EQ(load_gif(k, 0, 0), 0);
+    frames.push_back(loaded_rgba().px);
+  }
+  int failures = 0;
+  for (int n = 1;; n++) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    put_file_buffer(file);
+    gif_fail_alloc_at = n;
+    start_stdout_capture();
+    int r = open_buffer_like_the_opener(&count);
+    for (int k = 2; r == 0 && k <= count; k++) r = load_gif(k, 0, 0);
+    std::string out = stop_stdout_capture();
+    bool failed = gif_fail_alloc_at == 0;
+    gif_fail_alloc_at = 0;
+    if (!failed) {
+      EXPECT_EQ(r, 0);
+      break;
+    }
+    failures++;
+    EXPECT_EQ(r, 2);
+    EXPECT_NE(out.find("memory error\n"), std::string::npos) << out;
+    EXPECT_TRUE(loaded_image_valid());
+    ASSERT_EQ(open_buffer_like_the_opener(&count), 0);
+    for (int k = 1; k <= count; k++) {
+      if (k > 1) ASSERT_EQ(load_gif(k, 0, 0), 0);
+      EXPECT_EQ(loaded_rgba().px, frames[k - 1]) << "frame " << k;
+    }
+  }
+  // The index, the data and indices of a frame, the copy under the frame of disposal 3.
+  EXPECT_GE(failures, 4);
+
+  // ReadGIF over memory and over a stream (whose bytes are gathered first).
+  std::string p = path("disposals.gif");
+  for (bool stream : {false, true}) {
+    SCOPED_TRACE(stream ? "stream" : "memory");
+    for (int n = 1;; n++) {
+      FILE* f = stream ? fopen(p.c_str(), "rb") : nullptr;
+      int left, top, w, h, delay;
+      gif_fail_alloc_at = n;
+      start_stdout_capture();
+      int r = ReadGIF(f, 3, &left, &top, &w, &h, &delay, stream ? 0 : (int)file.size(),
+                      stream ? nullptr : file.data());
+      std::string out = stop_stdout_capture();
+      if (f) fclose(f);
+      bool failed = gif_fail_alloc_at == 0;
+      gif_fail_alloc_at = 0;
+      if (!failed) {
+        EXPECT_EQ(r, 0);
+        EXPECT_NE(gif_frame, nullptr);
+        // (the stream's bytes,) the list of images, the data, the indices, the pixels
+        EXPECT_GE(n - 1, stream ? 5 : 4);
+        break;
+      }
+      EXPECT_EQ(r, 2) << n;
+      EXPECT_EQ(out, "memory error\n") << n;
+      EXPECT_EQ(gif_frame, nullptr) << n;
+    }
+    free(gif_frame);
+    gif_frame = nullptr;
+  }
 }

@@ -1,0 +1,144 @@
+// GIFs the memory cannot hold, through the real file opener and GIF reader: the status line says
+// "memory error reading <name>", the program goes on, and the next file opens.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/open_file.h"
+#include "formats/gif.h"
+#include "open_fixture.h"
+#include "support/image_fixtures.h"
+#include "view/canvas.h"
+#include "view/screen.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+std::string le16(int v) { return {(char)(v & 255), (char)(v >> 8 & 255)}; }
+
+// The head of a GIF89a of a w x h screen with a global table of white and black.
+std::string gif_head(int w, int h) {
+  return "GIF89a" + le16(w) + le16(h) + std::string("\x80\x00\x00\xff\xff\xff\x00\x00\x00", 9);
+}
+
+// A w x h image at (0, 0) with its LZW data (the code size byte and the sub-blocks), after a
+// Graphic Control Extension of a tenth of a second and the given disposal (-1: none).
+std::string gif_image(int w, int h, int disposal, const std::string& data) {
+  std::string control;
+  if (disposal >= 0)
+    control = std::string("\x21\xf9\x04", 3) + (char)(disposal << 2) + std::string("\x0a\0\0\0", 4);
+  return control + "," + le16(0) + le16(0) + le16(w) + le16(h) + std::string(1, '\0') + data;
+}
+
+// One pixel of colour 1 (black): clear, 1, end.
+const std::string ONE_PIXEL("\x02\x02\x4c\x01\x00", 5);
+// No pixel at all: the code size and the terminator.
+const std::string NO_DATA("\x02\x00", 2);
+
+void use_real_gif_reader() {
+  for (int i = 0; i < open_table_rows; i++)
+    if (open_table[i].frames) open_table[i].frames = load_gif;
+}
+
+// Caps the address space at what is mapped now plus `more` bytes; 0 lifts the cap.
+void cap_address_space(int64_t more) {
+  rlimit r;
+  getrlimit(RLIMIT_AS, &r);
+  long pages = 0;
+  if (FILE* f = fopen("/proc/self/statm", "r")) {
+    if (fscanf(f, "%ld", &pages) != 1) pages = 0;
+    fclose(f);
+  }
+  r.rlim_cur = more ? (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (rlim_t)more : r.rlim_max;
+  setrlimit(RLIMIT_AS, &r);
+}
+
+}  // namespace
+
+// Each allocation of the GIF reader in turn fails while a two-frame animation opens, its first
+// frame of disposal 3 (the screen beneath it is copied).
+TEST_F(OpenTest, GifTheMemoryCannotHoldIsAMemoryErrorAndTheNextFileOpens) {
+  use_real_gif_reader();
+  write("layers.gif", gif_head(1, 1) + gif_image(1, 1, 3, ONE_PIXEL) +
+                          gif_image(1, 1, 1, ONE_PIXEL) + ";");
+  write("next.gif", gif_head(1, 1) + gif_image(1, 1, -1, ONE_PIXEL) + ";");
+  int failures = 0;
+  for (int n = 1;; n++) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    gif_fail_alloc_at = n;
+    testing::internal::CaptureStdout();
+    open("layers.gif");
+    std::string out = testing::internal::GetCapturedStdout();
+    bool failed = gif_fail_alloc_at == 0;
+    gif_fail_alloc_at = 0;
+    if (!failed) {
+      EXPECT_EQ(status(), "");
+      EXPECT_EQ(title(), "layers.gif (1 of 2)");
+      break;
+    }
+    failures++;
+    EXPECT_NE(out.find("memory error"), std::string::npos) << out;
+    EXPECT_EQ(status(), "memory error reading layers.gif\n");
+    EXPECT_EQ(title(), "layers.gif");
+    EXPECT_EQ(contentview, 0);
+
+    open("next.gif");
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(title(), "next.gif");
+    EXPECT_EQ(content, CONTENT_IMAGE);
+    EXPECT_EQ(contentview, 1);
+    Rgba shown = loaded_rgba();
+    ASSERT_EQ(shown.w, 1);
+    EXPECT_EQ(Bytes(shown.at(0, 0), shown.at(0, 0) + 4), (Bytes{0, 0, 0, 255}));
+  }
+  // The list of frames, the frame's data, its indices, the copy under it.
+  EXPECT_GE(failures, 4);
+}
+
+// The same with memory really short, under a cap on the address space, in a child process: a
+// 512 MiB screen under a full-screen frame of disposal 3 (whose copy of the screen beneath once
+// took another 512 MiB, and ended the program), then a GIF of a million frames whose list does not
+// fit.
+TEST_F(OpenTest, GifsBeyondACapOnTheAddressSpaceDoNotEndTheProgram) {
+#ifdef UNDER_ASAN
+  GTEST_SKIP() << "AddressSanitizer's shadow memory cannot live under a cap on the address space";
+#endif
+  use_real_gif_reader();
+  write("layer3.gif", gif_head(8192, 4096) + gif_image(8192, 4096, 3, NO_DATA) + ";");
+  std::string many = gif_head(1, 1);
+  const std::string frame = gif_image(1, 1, -1, NO_DATA);
+  many.reserve(many.size() + 1000000 * frame.size() + 1);
+  for (int i = 0; i < 1000000; i++) many += frame;
+  write("many.gif", many + ";");
+  write("next.gif", gif_head(1, 1) + gif_image(1, 1, -1, ONE_PIXEL) + ";");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto fail = [](int code, const std::string& what) {
+          fprintf(stderr, "%s\n", what.c_str());
+          _exit(code);
+        };
+        cap_address_space(int64_t(768) << 20);
+        open("layer3.gif");
+        cap_address_space(0);
+        if (title() != "layer3.gif" || contentview != 1) fail(2, "layer3.gif: " + status());
+        cap_address_space(int64_t(32) << 20);
+        open("many.gif");
+        cap_address_space(0);
+        if (status() != "memory error reading many.gif\n") fail(3, "many.gif: " + status());
+        open("next.gif");
+        if (title() != "next.gif" || status() != "") fail(4, "next.gif: " + status());
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}

@@ -169,9 +169,16 @@ void step_gif_frame(int delta) {
   current_subimage += delta;
   if (current_subimage >= n_img) current_subimage = 0;
   if (current_subimage < 0) current_subimage = n_img - 1;
-  if (load_gif(current_subimage + 1, 0, 0) != 0) printf("error reading %d\n", current_subimage);
+  int r = load_gif(current_subimage + 1, 0, 0);
+  if (r != 0) printf("error reading %d\n", current_subimage);
   title_gif_frame(openfilename);
   upd_rgb(0);
+  // The frame could not be drawn whole: the window says why, as the opener does for a GIF.
+  if (r == 2) {
+    char text[sizeof openfilename + 32];
+    snprintf(text, sizeof text, "memory error reading %s\n", openfilename);
+    set_status(text);
+  }
 }
 
 int MyWindow::handle(int event) {

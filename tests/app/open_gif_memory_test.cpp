@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/open_file.h"
+#include "app/window.h"
 #include "formats/gif.h"
 #include "open_fixture.h"
 #include "support/image_fixtures.h"
@@ -103,6 +104,30 @@ TEST_F(OpenTest, GifTheMemoryCannotHoldIsAMemoryErrorAndTheNextFileOpens) {
   }
   // The list of frames, the frame's data, its indices, the copy under it.
   EXPECT_GE(failures, 4);
+}
+
+// A frame stepped to that the memory cannot hold says so on the status line, and the next step
+// draws its frame.
+TEST_F(OpenTest, AFrameTheMemoryCannotHoldSaysSoOnTheStatusLine) {
+  use_real_gif_reader();
+  write("layers.gif", gif_head(1, 1) + gif_image(1, 1, 3, NO_DATA) +
+                          gif_image(1, 1, 1, ONE_PIXEL) + ";");
+  open("layers.gif");
+  ASSERT_EQ(title(), "layers.gif (1 of 2)");
+  gif_fail_alloc_at = 1;
+  testing::internal::CaptureStdout();
+  step_gif_frame(1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(gif_fail_alloc_at, 0) << "no allocation failed";
+  gif_fail_alloc_at = 0;
+  EXPECT_EQ(status(), "memory error reading layers.gif\n");
+  EXPECT_EQ(title(), "layers.gif (2 of 2)");
+  step_gif_frame(-1);
+  step_gif_frame(1);
+  EXPECT_EQ(status(), "");
+  Rgba shown = loaded_rgba();
+  ASSERT_EQ(shown.w, 1);
+  EXPECT_EQ(Bytes(shown.at(0, 0), shown.at(0, 0) + 4), (Bytes{0, 0, 0, 255}));
 }
 
 // The same with memory really short, under a cap on the address space, in a child process: a

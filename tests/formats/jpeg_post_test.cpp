@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <random>
 
 #include "formats/jpeg.h"
@@ -254,6 +255,42 @@ TEST(JpegPost, RowsNotDecodedAreGrey) {
     }
 }
 
+// NUMBER_OF_PROCESSORS as it was when the guard was made, put back when it goes.
+struct KeepWorkerCount {
+  KeepWorkerCount() : saved(getenv("NUMBER_OF_PROCESSORS") != nullptr) {
+    if (saved) value = getenv("NUMBER_OF_PROCESSORS");
+  }
+  ~KeepWorkerCount() {
+    if (saved) setenv("NUMBER_OF_PROCESSORS", value.c_str(), 1);
+    else unsetenv("NUMBER_OF_PROCESSORS");
+  }
+  bool saved;
+  std::string value;
+};
+
+// One way of splitting the reader's work: NUMBER_OF_PROCESSORS (null: not set), the bands one
+// after another, thread starts that fail.
+struct Split {
+  const char* env;
+  int sequential, failing;
+};
+
+// Runs body(split) under each split, traced by its name; the split is undone after each.
+template <typename Body>
+void under_each_split(std::initializer_list<Split> splits, Body body) {
+  for (const Split& r : splits) {
+    SCOPED_TRACE(std::string(r.env ? r.env : "unset") + (r.sequential ? " sequential" : "") +
+                 (r.failing ? " failing starts" : ""));
+    if (r.env) setenv("NUMBER_OF_PROCESSORS", r.env, 1);
+    else unsetenv("NUMBER_OF_PROCESSORS");
+    is9xline = r.sequential;
+    plat_fail_thread_starts = r.failing;
+    body(r);
+    is9xline = 0;
+    plat_fail_thread_starts = 0;
+  }
+}
+
 // The whole reader: the smoothing bands from NUMBER_OF_PROCESSORS (missing, 1, 3, 8, 12, 0, not
 // a number), one after another, or with threads that cannot start: the same picture, upright
 // and rotated.
@@ -264,35 +301,21 @@ TEST(JpegPost, ReaderResultDoesNotDependOnTheWorkers) {
   std::string plain = fixture_dir() + "/workers.jpg", turned = fixture_dir() + "/workers6.jpg";
   ASSERT_EQ(sh("cjpeg -quality 70 " + photo_ppm() + " > " + plain), 0);
   ASSERT_EQ(sh("cp " + plain + " " + turned + " && exiftool -q -overwrite_original -n -Orientation=6 " + turned), 0);
-  const char* saved = getenv("NUMBER_OF_PROCESSORS");
-  std::string keep = saved ? saved : "";
+  KeepWorkerCount keep;
   for (const std::string& f : {plain, turned}) {
     SCOPED_TRACE(f);
     Bytes data = read_file(f);
     setenv("NUMBER_OF_PROCESSORS", "1", 1);
     ASSERT_EQ(open_jpeg(data), 0);
     std::vector<float> want(img_content, img_content + 4 * 150 * 103);
-    struct Run {
-      const char* env;
-      int sequential, failing;
-    } runs[] = {{nullptr, 0, 0}, {"3", 0, 0}, {"8", 0, 0}, {"12", 0, 0}, {"0", 0, 0},
-                {"abc", 0, 0},   {"8", 1, 0}, {"8", 0, 3}, {"4", 0, 4}};
-    for (const Run& r : runs) {
-      SCOPED_TRACE(std::string(r.env ? r.env : "unset") + (r.sequential ? " sequential" : "") +
-                   (r.failing ? " failing starts" : ""));
-      if (r.env) setenv("NUMBER_OF_PROCESSORS", r.env, 1);
-      else unsetenv("NUMBER_OF_PROCESSORS");
-      is9xline = r.sequential;
-      plat_fail_thread_starts = r.failing;
-      for (int i = 0; i < 4 * 150 * 103; i++) img_content[i] = -1;
-      EXPECT_EQ(open_jpeg(data), 0);
-      is9xline = 0;
-      plat_fail_thread_starts = 0;
-      EXPECT_EQ(memcmp(img_content, want.data(), want.size() * sizeof(float)), 0);
-    }
+    under_each_split({{nullptr, 0, 0}, {"3", 0, 0}, {"8", 0, 0}, {"12", 0, 0}, {"0", 0, 0},
+                      {"abc", 0, 0}, {"8", 1, 0}, {"8", 0, 3}, {"4", 0, 4}},
+                     [&](const Split&) {
+                       for (int i = 0; i < 4 * 150 * 103; i++) img_content[i] = -1;
+                       EXPECT_EQ(open_jpeg(data), 0);
+                       EXPECT_EQ(memcmp(img_content, want.data(), want.size() * sizeof(float)), 0);
+                     });
   }
-  if (saved) setenv("NUMBER_OF_PROCESSORS", keep.c_str(), 1);
-  else unsetenv("NUMBER_OF_PROCESSORS");
 }
 
 // A file of more scans than the limit, ended by the library's own count while the smoothing
@@ -302,8 +325,7 @@ TEST(JpegPost, ReaderResultOfTooManyScansIsARefusalWithAnyWorkers) {
   headless_viewer();
   Bytes at = progressive_with_scans(JPEG_MAX_SCANS), over = progressive_with_scans(JPEG_MAX_SCANS + 1);
   if (at.empty() || over.empty()) GTEST_SKIP() << "cjpeg or Go's picture missing";
-  const char* saved = getenv("NUMBER_OF_PROCESSORS");
-  std::string keep = saved ? saved : "";
+  KeepWorkerCount keep;
   struct CountScansFirstAgain {
     ~CountScansFirstAgain() { jpeg_count_scans_first = 1; }
   } restore;
@@ -311,29 +333,16 @@ TEST(JpegPost, ReaderResultOfTooManyScansIsARefusalWithAnyWorkers) {
   setenv("NUMBER_OF_PROCESSORS", "1", 1);
   ASSERT_EQ(open_jpeg(at), 0);
   std::vector<float> want(img_content, img_content + 4 * 150 * 103);
-  struct Run {
-    const char* env;
-    int sequential, failing;
-  } runs[] = {{nullptr, 0, 0}, {"3", 0, 0}, {"8", 0, 0}, {"8", 1, 0}, {"4", 0, 4}};
-  for (const Run& r : runs) {
-    SCOPED_TRACE(std::string(r.env ? r.env : "unset") + (r.sequential ? " sequential" : "") +
-                 (r.failing ? " failing starts" : ""));
-    if (r.env) setenv("NUMBER_OF_PROCESSORS", r.env, 1);
-    else unsetenv("NUMBER_OF_PROCESSORS");
-    is9xline = r.sequential;
-    plat_fail_thread_starts = r.failing;
-    std::string console;
-    EXPECT_EQ(open_jpeg(over, &console), 1);
-    EXPECT_NE(console.find("error: too many scans"), std::string::npos) << console;
-    plat_fail_thread_starts = r.failing;
-    for (int i = 0; i < 4 * 150 * 103; i++) img_content[i] = -1;
-    EXPECT_EQ(open_jpeg(at), 0);
-    is9xline = 0;
-    plat_fail_thread_starts = 0;
-    EXPECT_EQ(memcmp(img_content, want.data(), want.size() * sizeof(float)), 0);
-  }
-  if (saved) setenv("NUMBER_OF_PROCESSORS", keep.c_str(), 1);
-  else unsetenv("NUMBER_OF_PROCESSORS");
+  under_each_split({{nullptr, 0, 0}, {"3", 0, 0}, {"8", 0, 0}, {"8", 1, 0}, {"4", 0, 4}},
+                   [&](const Split& r) {
+                     std::string console;
+                     EXPECT_EQ(open_jpeg(over, &console), 1);
+                     EXPECT_NE(console.find("error: too many scans"), std::string::npos) << console;
+                     plat_fail_thread_starts = r.failing;  // the refusal may not have used them
+                     for (int i = 0; i < 4 * 150 * 103; i++) img_content[i] = -1;
+                     EXPECT_EQ(open_jpeg(at), 0);
+                     EXPECT_EQ(memcmp(img_content, want.data(), want.size() * sizeof(float)), 0);
+                   });
 }
 
 // ---- the 3 x 3 band worker over the loaded image

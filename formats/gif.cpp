@@ -578,10 +578,12 @@ long shown_post = -1;  // image_posts right after this reader's last post
 bool post_again = false;    // the counting call left frame 1 on the screen
 bool shown_damaged = false;  // the composition shown met damaged data
 // The part of the screen the last frame drawn really changed: the rows its data reached, across
-// its columns on the screen. Disposing of the frame clears or restores just that.
+// its columns on the screen; disposal 3 restores just that. Disposal 2 clears the frame's whole
+// place on the screen (`area`), reached by its data or not.
 struct Drawn {
   int k = 0;  // the frame, 0 none
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  int area[4] = {0, 0, 0, 0};
 };
 Drawn drawn;
 Scratch before;        // what a frame of disposal 3 covered of the screen, for `drawn`
@@ -611,12 +613,12 @@ void copy_before(const Drawn& r, bool save) {
   }
 }
 
-// Undoes frame k as its disposal asks, before the next frame is drawn. Parts its data did not
-// reach were left as they were, so there is nothing there to undo.
+// Undoes frame k as its disposal asks, before the next frame is drawn. Rows its data did not
+// reach were left as they were, so disposal 3 has nothing there to put back.
 void dispose(int k) {
   const GifImage& im = file_index.images[k - 1];
   if (drawn.k != k) return;
-  if (im.disposal == 2) clear_rect(drawn.x0, drawn.y0, drawn.x1, drawn.y1);
+  if (im.disposal == 2) clear_rect(drawn.area[0], drawn.area[1], drawn.area[2], drawn.area[3]);
   if (im.disposal == 3 && before_saved) copy_before(drawn, false);
   before_saved = false;
   before.trim();
@@ -673,6 +675,7 @@ int draw(int k, bool* damaged) {
     }
   }
   drawn.k = k;
+  drawn.area[0] = x0, drawn.area[1] = y0, drawn.area[2] = x1, drawn.area[3] = y1;
   shown = k;
   return 0;
 }

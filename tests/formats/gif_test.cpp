@@ -626,6 +626,32 @@ TEST(LoadGif, AFrameAllocatesNoMoreThanItsDataAndTheScreenReach) {
   }
 }
 
+// A frame of disposal 2 is cleared over its whole place on the screen, also where its data
+// ended early: rows it did not reach no longer show the frame beneath.
+TEST(LoadGif, DisposalToTheBackgroundClearsADamagedFramesWholePlace) {
+  headless_viewer();
+  put_file_buffer(layered_gif(8, 8,
+                              {{0, 0, 8, 8, 0, 1, pattern_lzw(8 * 8)},
+                               {0, 0, 8, 8, 0, 2, pattern_lzw(8 * 2 + 3)},
+                               {7, 7, 1, 1, 0, 1, pack_codes({4, 2, 5}, 2)}}));
+  Rgba pixel = read_gif_image(3);
+  ASSERT_EQ(pixel.w, 1);
+  int count = 0;
+  start_stdout_capture();
+  ASSERT_EQ(open_buffer_like_the_opener(&count), 0);
+  stop_stdout_capture();
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(status_text(), DAMAGED_TEXT);
+  Rgba got = loaded_rgba();
+  ASSERT_EQ(got.w, 8);
+  for (int y = 0; y < 8; y++)
+    for (int x = 0; x < 8; x++) {
+      Bytes want(4, 0);
+      if (x == 7 && y == 7) want.assign(pixel.px.begin(), pixel.px.end());
+      ASSERT_EQ(Bytes(got.at(x, y), got.at(x, y) + 4), want) << "(" << x << ", " << y << ")";
+    }
+}
+
 // Every allocation of the reader, made to fail in turn while an animation of every disposal
 // method is opened and stepped through: the call says "memory error" and returns 2, nothing
 // ends the program, and the file opens whole afterwards.

@@ -299,9 +299,11 @@ int read_ascii(const unsigned char* data, int64_t size, StlReport* report) {
   int budget = kFacetBudget;
   if (vertex_lines >= 3 && mesh_budget(vertex_lines / 3, &budget, report)) return 1;
 
-  // The facets are parsed once into a list (96 bytes a facet, freed once they are stored), which
-  // is then counted and stored: parsing the numbers is most of the reading.
+  // The facets are parsed once into a list (96 bytes a facet, sized once by the vertex lines and
+  // freed once they are stored), which is then counted and stored: parsing the numbers is most of
+  // the reading.
   std::vector<Facet> facets;
+  facets.reserve((size_t)(vertex_lines / 3));
   Lines lines{text, text + size};
   lines.next(&s, &e);  // the solid's name
   Facet f = {};

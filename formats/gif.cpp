@@ -577,17 +577,16 @@ const float* shown_block = nullptr;
 long shown_post = -1;  // image_posts right after this reader's last post
 bool post_again = false;    // the counting call left frame 1 on the screen
 bool shown_damaged = false;  // the composition shown met damaged data
-// The part of the screen the last frame drawn really changed: the rows its data reached, across
-// its columns on the screen; disposal 3 restores just that. Disposal 2 clears the frame's whole
-// place on the screen (`area`), reached by its data or not.
+// The last frame drawn and not yet disposed of: its place on the screen, and the screen rows of
+// that place its data reached, the only ones it changed. Disposal 2 clears the whole place,
+// reached by the data or not; disposal 3 puts back the rows reached.
 struct Drawn {
   int k = 0;  // the frame, 0 none
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  int area[4] = {0, 0, 0, 0};
+  int reach0 = 0, reach1 = 0;  // none when equal
 };
 Drawn drawn;
-Scratch before;        // what a frame of disposal 3 covered of the screen, for `drawn`
-bool before_saved = false;
+Scratch before;  // what the rows reached of a frame of disposal 3 covered
 const float* const LUT = byte_table();  // byte / 255
 
 // The frame's rectangle clipped to the screen.
@@ -603,12 +602,13 @@ void clear_rect(int x0, int y0, int x1, int y1) {
     fill_pixels(img_content + 4 * ((int64_t)y * x_res + x0), x1 - x0, 0, 0, 0, 0);
 }
 
-// Copies the rectangle r of the screen to or from `before` (rows of r.x1 - r.x0 pixels).
+// Copies the rows reached of frame r's place on the screen to or from `before` (rows of
+// r.x1 - r.x0 pixels).
 void copy_before(const Drawn& r, bool save) {
   const int64_t w = r.x1 - r.x0;
-  for (int y = r.y0; y < r.y1; y++) {
+  for (int y = r.reach0; y < r.reach1; y++) {
     float* screen = img_content + 4 * ((int64_t)y * x_res + r.x0);
-    float* kept = (float*)before.p + 4 * (int64_t)(y - r.y0) * w;
+    float* kept = (float*)before.p + 4 * (int64_t)(y - r.reach0) * w;
     memcpy(save ? kept : screen, save ? screen : kept, sizeof(float) * 4 * w);
   }
 }
@@ -618,9 +618,9 @@ void copy_before(const Drawn& r, bool save) {
 void dispose(int k) {
   const GifImage& im = file_index.images[k - 1];
   if (drawn.k != k) return;
-  if (im.disposal == 2) clear_rect(drawn.area[0], drawn.area[1], drawn.area[2], drawn.area[3]);
-  if (im.disposal == 3 && before_saved) copy_before(drawn, false);
-  before_saved = false;
+  if (im.disposal == 2) clear_rect(drawn.x0, drawn.y0, drawn.x1, drawn.y1);
+  if (im.disposal == 3) copy_before(drawn, false);
+  drawn = Drawn{};
   before.trim();
 }
 
@@ -630,11 +630,11 @@ void dispose(int k) {
 int draw(int k, bool* damaged) {
   *damaged = false;
   drawn = Drawn{};
-  before_saved = false;
   shown = 0;
   const GifImage& im = file_index.images[k - 1];
   int x0, y0, x1, y1;
   clip(im, x0, y0, x1, y1);
+  Drawn d{k, x0, y0, x1, y1};
   // Wholly off the screen: nothing of it is shown, so nothing is decoded.
   if (x0 < x1 && y0 < y1 && !frame_size_ok(im)) {
     *damaged = true;
@@ -654,11 +654,10 @@ int draw(int k, bool* damaged) {
       if (y + 1 > reach1) reach1 = y + 1;
     });
     if (reach0 < reach1) {
-      Drawn d{k, x0, y0 + reach0, x1, y0 + reach1};
+      d.reach0 = y0 + reach0, d.reach1 = y0 + reach1;
       if (im.disposal == 3) {
-        if (!before.fit((uint64_t)sizeof(float) * 4 * cols * (d.y1 - d.y0))) return 2;
+        if (!before.fit((uint64_t)sizeof(float) * 4 * cols * (reach1 - reach0))) return 2;
         copy_before(d, true);
-        before_saved = true;
       }
       float palette[256][4];
       for (int i = 0; i < 256; i++)
@@ -671,11 +670,9 @@ int draw(int k, bool* damaged) {
         for (int x = 0, n = have < cols ? have : cols; x < n; x++, dst += 4)
           if (src[x] != im.transparent) memcpy(dst, palette[src[x]], sizeof palette[0]);
       });
-      drawn = d;
     }
   }
-  drawn.k = k;
-  drawn.area[0] = x0, drawn.area[1] = y0, drawn.area[2] = x1, drawn.area[3] = y1;
+  drawn = d;
   shown = k;
   return 0;
 }
@@ -693,7 +690,6 @@ int load_gif(int frame, int fit, int reset) {
     shown_damaged = false;
     // What the last file needed is not kept for the next.
     drawn = Drawn{};
-    before_saved = false;
     before.release();
     lzw_data.release();
     index_data.release();

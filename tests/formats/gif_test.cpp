@@ -329,53 +329,44 @@ TEST(LoadGif, ScreensTooLargeAreRefused) {
 
 namespace {
 
+// One image of a GIF built in a test: its place, size and flags (0x40 interlaced), the disposal
+// of its Graphic Control Extension (-1 for none) and its LZW data.
+struct Layer {
+  int left, top, w, h, flags, disposal;
+  Bytes lzw;
+  int min_size = 2;
+};
+
+void put_le16(Bytes& b, int v) { b.insert(b.end(), {(unsigned char)v, (unsigned char)(v >> 8)}); }
+
+// A GIF of a sw x sh screen with a 4-colour global table (red, green, blue, white) and the given
+// images, ended by the trailer unless `trailer` is false.
+Bytes layered_gif(int sw, int sh, const std::vector<Layer>& layers, bool trailer = true) {
+  Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
+  put_le16(b, sw);
+  put_le16(b, sh);
+  b.insert(b.end(), {0x81, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+  for (const Layer& l : layers) {
+    if (l.disposal >= 0)
+      b.insert(b.end(), {'!', 0xF9, 4, (unsigned char)(l.disposal << 2), 0, 0, 0, 0});
+    b.push_back(',');
+    for (int v : {l.left, l.top, l.w, l.h}) put_le16(b, v);
+    b.insert(b.end(), {(unsigned char)l.flags, (unsigned char)l.min_size});
+    for (size_t i = 0; i < l.lzw.size(); i += 255) {
+      size_t n = l.lzw.size() - i < 255 ? l.lzw.size() - i : 255;
+      b.push_back((unsigned char)n);
+      b.insert(b.end(), l.lzw.begin() + i, l.lzw.begin() + i + n);
+    }
+    b.push_back(0);
+  }
+  if (trailer) b.push_back(';');
+  return b;
+}
+
 // A one-image GIF of a w x h screen and image, 4-colour global table, with the given LZW minimum
 // code size and raw data bytes (split into sub-blocks).
 Bytes gif_with_data(int w, int h, int min_size, const Bytes& lzw, bool trailer = true) {
-  Bytes b = {'G',
-             'I',
-             'F',
-             '8',
-             '9',
-             'a',
-             (unsigned char)w,
-             (unsigned char)(w >> 8),
-             (unsigned char)h,
-             (unsigned char)(h >> 8),
-             0x81,
-             0,
-             0,
-             255,
-             0,
-             0,
-             0,
-             255,
-             0,
-             0,
-             0,
-             255,
-             255,
-             255,
-             255,
-             ',',
-             0,
-             0,
-             0,
-             0,
-             (unsigned char)w,
-             (unsigned char)(w >> 8),
-             (unsigned char)h,
-             (unsigned char)(h >> 8),
-             0,
-             (unsigned char)min_size};
-  for (size_t i = 0; i < lzw.size(); i += 255) {
-    size_t n = lzw.size() - i < 255 ? lzw.size() - i : 255;
-    b.push_back((unsigned char)n);
-    b.insert(b.end(), lzw.begin() + i, lzw.begin() + i + n);
-  }
-  b.push_back(0);
-  if (trailer) b.push_back(';');
-  return b;
+  return layered_gif(w, h, {{0, 0, w, h, 0, -1, lzw, min_size}}, trailer);
 }
 
 // Packs codes LSB first with the decoder's growing code size (starting at min_size + 1).
@@ -508,39 +499,6 @@ TEST(LoadGif, EveryTruncationOfAnAnimationIsHandled) {
 }
 
 namespace {
-
-// One image of a GIF built in a test: its place, size and flags (0x40 interlaced), the disposal
-// of its Graphic Control Extension (-1 for none) and its LZW data.
-struct Layer {
-  int left, top, w, h, flags, disposal;
-  Bytes lzw;
-  int min_size = 2;
-};
-
-void put_le16(Bytes& b, int v) { b.insert(b.end(), {(unsigned char)v, (unsigned char)(v >> 8)}); }
-
-// A GIF of a sw x sh screen with the 4-colour table of gif_with_data and the given images.
-Bytes layered_gif(int sw, int sh, const std::vector<Layer>& layers) {
-  Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
-  put_le16(b, sw);
-  put_le16(b, sh);
-  b.insert(b.end(), {0x81, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
-  for (const Layer& l : layers) {
-    if (l.disposal >= 0)
-      b.insert(b.end(), {'!', 0xF9, 4, (unsigned char)(l.disposal << 2), 0, 0, 0, 0});
-    b.push_back(',');
-    for (int v : {l.left, l.top, l.w, l.h}) put_le16(b, v);
-    b.insert(b.end(), {(unsigned char)l.flags, (unsigned char)l.min_size});
-    for (size_t i = 0; i < l.lzw.size(); i += 255) {
-      size_t n = l.lzw.size() - i < 255 ? l.lzw.size() - i : 255;
-      b.push_back((unsigned char)n);
-      b.insert(b.end(), l.lzw.begin() + i, l.lzw.begin() + i + n);
-    }
-    b.push_back(0);
-  }
-  b.push_back(';');
-  return b;
-}
 
 // LZW data of minimum code size 2 for `n` indices, each (3 k + k / 7) mod 4 for the k-th in data
 // order, written as single-index codes with a clear now and then.

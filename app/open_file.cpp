@@ -197,9 +197,7 @@ void cb_close(Fl_Widget*, void*) {
   set_status("Ready");
 }
 
-// The reader's reason, when it left one in reader_refusal, follows the name; running out of
-// memory is said as such.
-static void take_failure_path(const char* name, int r) {
+void say_reading_failed(const char* name, int r) {
   char text[1400];
   if (r == 999)
     snprintf(text, sizeof text, "memory error reading %s\n", name);
@@ -207,8 +205,12 @@ static void take_failure_path(const char* name, int r) {
     snprintf(text, sizeof text, "error reading %s: %s\n", name, reader_refusal);
   else
     snprintf(text, sizeof text, "error reading %s\n", name);
-  cb_close();
   set_status(text);
+}
+
+static void take_failure_path(const char* name, int r) {
+  cb_close();
+  say_reading_failed(name, r);
 }
 
 void title_gif_frame(const char* name) {

@@ -9,6 +9,11 @@ class Fl_Widget;
 // more than one.
 void title_gif_frame(const char* name);
 
+// Says on the status line that reading `name` failed with the opener's result r: 999 "memory
+// error reading <name>"; otherwise "error reading <name>", followed by the reader's reason when it
+// left one in reader_refusal.
+void say_reading_failed(const char* name, int r);
+
 // What the opener makes of a row's reader and its result.
 enum open_action {
   OPEN_IMAGE,           // the reader's result is not used; image kind with one frame

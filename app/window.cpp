@@ -174,11 +174,7 @@ void step_gif_frame(int delta) {
   title_gif_frame(openfilename);
   upd_rgb(0);
   // The frame could not be drawn whole: the window says why, as the opener does for a GIF.
-  if (r == 2) {
-    char text[sizeof openfilename + 32];
-    snprintf(text, sizeof text, "memory error reading %s\n", openfilename);
-    set_status(text);
-  }
+  if (r == 2) say_reading_failed(openfilename, 999);
 }
 
 int MyWindow::handle(int event) {

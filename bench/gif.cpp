@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/gif.h"
+#include "support/gif_builder.h"
 #include "support/image_fixtures.h"
 #include "view/canvas.h"
 
@@ -207,24 +208,10 @@ void BM_Animation_Open(benchmark::State& state) {
 }
 BENCHMARK(BM_Animation_Open)->Unit(benchmark::kMillisecond);
 
-// A still of `frames` layers without delays over a w x h screen, each layer declaring fw x fh
-// pixels at (0, 0) and holding no image data.
+// A still of `frames` layers without delays over a w x h screen and no colour table, each layer
+// declaring fw x fh pixels at (0, 0) and holding no image data.
 Bytes layered(int w, int h, int frames, int fw, int fh) {
-  auto le16 = [](Bytes& b, int v) {
-    b.insert(b.end(), {(unsigned char)v, (unsigned char)(v >> 8)});
-  };
-  Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
-  le16(b, w);
-  le16(b, h);
-  b.insert(b.end(), {0, 0, 0});
-  for (int k = 0; k < frames; k++) {
-    b.insert(b.end(), {',', 0, 0, 0, 0});
-    le16(b, fw);
-    le16(b, fh);
-    b.insert(b.end(), {0, 2, 0});  // no local table; minimum code size 2; no data sub-block
-  }
-  b.push_back(';');
-  return b;
+  return gif_file(w, h, {}, std::vector<GifLayer>(frames, GifLayer{0, 0, fw, fh, 0, -1, {}, 2}));
 }
 
 // Opening a layered still of 300 layers: once counted, showing frame 1 draws every layer. The

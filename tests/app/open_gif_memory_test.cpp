@@ -6,11 +6,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/open_file.h"
 #include "app/window.h"
 #include "formats/gif.h"
 #include "open_fixture.h"
+#include "support/gif_builder.h"
 #include "support/image_fixtures.h"
 #include "view/canvas.h"
 #include "view/screen.h"
@@ -25,26 +27,23 @@
 
 namespace {
 
-std::string le16(int v) { return {(char)(v & 255), (char)(v >> 8 & 255)}; }
+const Bytes WHITE_BLACK = {255, 255, 255, 0, 0, 0};
 
-// The head of a GIF89a of a w x h screen with a global table of white and black.
-std::string gif_head(int w, int h) {
-  return "GIF89a" + le16(w) + le16(h) + std::string("\x80\x00\x00\xff\xff\xff\x00\x00\x00", 9);
+// What the images hold: one pixel of colour 1 (black), or no pixel at all.
+enum Data { ONE_PIXEL, NO_DATA };
+
+// A w x h image at (0, 0) after a Graphic Control Extension of a tenth of a second and the given
+// disposal (-1: none).
+GifLayer image(int w, int h, int disposal, Data data) {
+  return {0, 0, w, h, 0, disposal, data == ONE_PIXEL ? Bytes{0x4c, 0x01} : Bytes{}, 2, 10};
 }
 
-// A w x h image at (0, 0) with its LZW data (the code size byte and the sub-blocks), after a
-// Graphic Control Extension of a tenth of a second and the given disposal (-1: none).
-std::string gif_image(int w, int h, int disposal, const std::string& data) {
-  std::string control;
-  if (disposal >= 0)
-    control = std::string("\x21\xf9\x04", 3) + (char)(disposal << 2) + std::string("\x0a\0\0\0", 4);
-  return control + "," + le16(0) + le16(0) + le16(w) + le16(h) + std::string(1, '\0') + data;
-}
+std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
-// One pixel of colour 1 (black): clear, 1, end.
-const std::string ONE_PIXEL("\x02\x02\x4c\x01\x00", 5);
-// No pixel at all: the code size and the terminator.
-const std::string NO_DATA("\x02\x00", 2);
+// A GIF of a w x h screen with a global table of white and black, and the images.
+std::string gif(int w, int h, const std::vector<GifLayer>& images) {
+  return text(gif_file(w, h, WHITE_BLACK, images));
+}
 
 void use_real_gif_reader() {
   for (int i = 0; i < open_table_rows; i++)
@@ -70,9 +69,8 @@ void cap_address_space(int64_t more) {
 // frame of disposal 3 (the screen beneath it is copied).
 TEST_F(OpenTest, GifTheMemoryCannotHoldIsAMemoryErrorAndTheNextFileOpens) {
   use_real_gif_reader();
-  write("layers.gif", gif_head(1, 1) + gif_image(1, 1, 3, ONE_PIXEL) +
-                          gif_image(1, 1, 1, ONE_PIXEL) + ";");
-  write("next.gif", gif_head(1, 1) + gif_image(1, 1, -1, ONE_PIXEL) + ";");
+  write("layers.gif", gif(1, 1, {image(1, 1, 3, ONE_PIXEL), image(1, 1, 1, ONE_PIXEL)}));
+  write("next.gif", gif(1, 1, {image(1, 1, -1, ONE_PIXEL)}));
   int failures = 0;
   for (int n = 1;; n++) {
     SCOPED_TRACE("allocation " + std::to_string(n));
@@ -110,8 +108,7 @@ TEST_F(OpenTest, GifTheMemoryCannotHoldIsAMemoryErrorAndTheNextFileOpens) {
 // draws its frame.
 TEST_F(OpenTest, AFrameTheMemoryCannotHoldSaysSoOnTheStatusLine) {
   use_real_gif_reader();
-  write("layers.gif", gif_head(1, 1) + gif_image(1, 1, 3, NO_DATA) +
-                          gif_image(1, 1, 1, ONE_PIXEL) + ";");
+  write("layers.gif", gif(1, 1, {image(1, 1, 3, NO_DATA), image(1, 1, 1, ONE_PIXEL)}));
   open("layers.gif");
   ASSERT_EQ(title(), "layers.gif (1 of 2)");
   gif_fail_alloc_at = 1;
@@ -139,13 +136,13 @@ TEST_F(OpenTest, GifsBeyondACapOnTheAddressSpaceDoNotEndTheProgram) {
   GTEST_SKIP() << "AddressSanitizer's shadow memory cannot live under a cap on the address space";
 #endif
   use_real_gif_reader();
-  write("layer3.gif", gif_head(8192, 4096) + gif_image(8192, 4096, 3, NO_DATA) + ";");
-  std::string many = gif_head(1, 1);
-  const std::string frame = gif_image(1, 1, -1, NO_DATA);
+  write("layer3.gif", gif(8192, 4096, {image(8192, 4096, 3, NO_DATA)}));
+  std::string many = text(gif_head(1, 1, WHITE_BLACK));
+  const std::string frame = text(gif_image(image(1, 1, -1, NO_DATA)));
   many.reserve(many.size() + 1000000 * frame.size() + 1);
   for (int i = 0; i < 1000000; i++) many += frame;
   write("many.gif", many + ";");
-  write("next.gif", gif_head(1, 1) + gif_image(1, 1, -1, ONE_PIXEL) + ";");
+  write("next.gif", gif(1, 1, {image(1, 1, -1, ONE_PIXEL)}));
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {

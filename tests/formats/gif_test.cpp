@@ -15,6 +15,7 @@
 #include "formats/reader.h"
 #include "gif_dump.h"
 #include "script_fixtures.h"
+#include "support/gif_builder.h"
 #include "support/headless.h"
 #include "support/image_fixtures.h"
 #include "view/canvas.h"
@@ -329,38 +330,11 @@ TEST(LoadGif, ScreensTooLargeAreRefused) {
 
 namespace {
 
-// One image of a GIF built in a test: its place, size and flags (0x40 interlaced), the disposal
-// of its Graphic Control Extension (-1 for none) and its LZW data.
-struct Layer {
-  int left, top, w, h, flags, disposal;
-  Bytes lzw;
-  int min_size = 2;
-};
+// The global table of the GIFs built here: red, green, blue, white.
+const Bytes FOUR_COLOURS = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
 
-void put_le16(Bytes& b, int v) { b.insert(b.end(), {(unsigned char)v, (unsigned char)(v >> 8)}); }
-
-// A GIF of a sw x sh screen with a 4-colour global table (red, green, blue, white) and the given
-// images, ended by the trailer unless `trailer` is false.
-Bytes layered_gif(int sw, int sh, const std::vector<Layer>& layers, bool trailer = true) {
-  Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
-  put_le16(b, sw);
-  put_le16(b, sh);
-  b.insert(b.end(), {0x81, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
-  for (const Layer& l : layers) {
-    if (l.disposal >= 0)
-      b.insert(b.end(), {'!', 0xF9, 4, (unsigned char)(l.disposal << 2), 0, 0, 0, 0});
-    b.push_back(',');
-    for (int v : {l.left, l.top, l.w, l.h}) put_le16(b, v);
-    b.insert(b.end(), {(unsigned char)l.flags, (unsigned char)l.min_size});
-    for (size_t i = 0; i < l.lzw.size(); i += 255) {
-      size_t n = l.lzw.size() - i < 255 ? l.lzw.size() - i : 255;
-      b.push_back((unsigned char)n);
-      b.insert(b.end(), l.lzw.begin() + i, l.lzw.begin() + i + n);
-    }
-    b.push_back(0);
-  }
-  if (trailer) b.push_back(';');
-  return b;
+Bytes layered_gif(int sw, int sh, const std::vector<GifLayer>& layers, bool trailer = true) {
+  return gif_file(sw, sh, FOUR_COLOURS, layers, trailer);
 }
 
 // A one-image GIF of a w x h screen and image, 4-colour global table, with the given LZW minimum
@@ -534,14 +508,15 @@ Rgba read_gif_image(int k) {
 // of a second each. What is shown is the part of the image that ReadGIF decodes whole.
 TEST(LoadGif, AFrameAllocatesNoMoreThanItsDataAndTheScreenReach) {
   headless_viewer();
-  const Layer no_data{0, 0, 65535, 2048, 0, -1, {}};
+  const GifLayer no_data{0, 0, 65535, 2048, 0, -1, {}};
   struct Case {
     const char* what;
     int sw, sh;
-    std::vector<Layer> layers;  // several are shown as one layered still
+    std::vector<GifLayer> layers;  // several are shown as one layered still
     bool damaged;
   } cases[] = {
-      {"300 layers of 65535 x 2048 without data", 16, 16, std::vector<Layer>(300, no_data), true},
+      {"300 layers of 65535 x 2048 without data", 16, 16, std::vector<GifLayer>(300, no_data),
+       true},
       {"a 40 x 40 frame", 16, 16, {{0, 0, 40, 40, 0, -1, pattern_lzw(40 * 40)}}, false},
       {"an interlaced 40 x 40 frame", 16, 16, {{0, 0, 40, 40, 0x40, -1, pattern_lzw(40 * 40)}},
        false},
@@ -556,7 +531,7 @@ TEST(LoadGif, AFrameAllocatesNoMoreThanItsDataAndTheScreenReach) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     put_file_buffer(layered_gif(c.sw, c.sh, c.layers));
-    const Layer& last = c.layers.back();
+    const GifLayer& last = c.layers.back();
     Rgba whole = last.lzw.empty() ? Rgba{} : read_gif_image((int)c.layers.size());
     gif_largest_frame_block = 0;
     int count = 0;

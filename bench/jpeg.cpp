@@ -81,6 +81,17 @@ void peer_decode(const Bytes& bytes, std::vector<unsigned char>& rows) {
   jpeg_destroy_decompress(&cinfo);
 }
 
+// One decode of the file buffer, timed as the iteration's time and kept in `times`; the reader's
+// result.
+int timed_load(benchmark::State& st, std::vector<double>& times) {
+  auto t0 = std::chrono::steady_clock::now();
+  int r = load_jpg(1);
+  double t = seconds_since(t0);
+  st.SetIterationTime(t);
+  times.push_back(t);
+  return r;
+}
+
 void open_photo(benchmark::State& st, int orientation) {
   static std::string jpg = make_photo();
   if (jpg.empty()) {
@@ -98,14 +109,9 @@ void open_photo(benchmark::State& st, int orientation) {
   peer_decode(bytes, rows);
   std::vector<double> ours, theirs;
   for (auto _ : st) {
-    auto t0 = std::chrono::steady_clock::now();
-    int r = load_jpg(1);
-    double t = seconds_since(t0);
-    st.SetIterationTime(t);
-    ours.push_back(t);
-    if (r != 0) st.SkipWithError("load_jpg failed");
+    if (timed_load(st, ours) != 0) st.SkipWithError("load_jpg failed");
     st.PauseTiming();
-    t0 = std::chrono::steady_clock::now();
+    auto t0 = std::chrono::steady_clock::now();
     peer_decode(bytes, rows);
     theirs.push_back(seconds_since(t0));
     st.ResumeTiming();
@@ -182,14 +188,7 @@ void refuse_many_scans(benchmark::State& st, int w, int h, bool flat) {
   unsetenv("NUMBER_OF_PROCESSORS");
   std::vector<double> ours;
   int refused = 1;
-  for (auto _ : st) {
-    auto t0 = std::chrono::steady_clock::now();
-    int r = load_jpg(1);
-    double t = seconds_since(t0);
-    st.SetIterationTime(t);
-    ours.push_back(t);
-    refused &= r != 0;
-  }
+  for (auto _ : st) refused &= timed_load(st, ours) != 0;
   auto t0 = std::chrono::steady_clock::now();
   bool stopped = peer_stop_at_500_scans(bytes);
   double theirs = seconds_since(t0);

@@ -73,7 +73,8 @@ int only_repaints(int event, Fl_Window* w) {
     case FL_PASTE:
       return 0;
     case FL_CLOSE:
-      if (chooser_up && !chooser_up->closing && w) chooser_up->closing.reset(new Fl_Widget_Tracker(w));
+      if (chooser_up && !chooser_up->closing && w)
+        chooser_up->closing.reset(new Fl_Widget_Tracker(w));
       return 1;
     default:
       return Fl::handle_(event, w);
@@ -150,8 +151,7 @@ pid_t start(const std::string& program, const char* const argv[], int* out) {
 }
 
 // What the chooser's end and its words make of it; see plat_run_chooser_process.
-int verdict(const std::string& program, int status, const std::string& said, char* name,
-            int size) {
+int verdict(const std::string& program, int status, const std::string& said, char* name, int size) {
   if (WIFSIGNALED(status)) {
     fprintf(stderr, "file chooser: ended by signal %d (%s)\n", WTERMSIG(status),
             strsignal(WTERMSIG(status)));
@@ -181,13 +181,8 @@ int plat_run_chooser_process(const char* mode, const char* title, const char* fi
   std::string program = chooser_program();
   char window[32] = "";
   if (unsigned long id = tie_window()) snprintf(window, sizeof window, "%lu", id);
-  const char* argv[] = {program.c_str(),
-                        mode,
-                        title ? title : "",
-                        filter ? filter : "",
-                        suggested ? suggested : "",
-                        window,
-                        nullptr};
+  const char* argv[] = {program.c_str(), mode, title ? title : "", filter ? filter : "",
+                        suggested ? suggested : "", window, nullptr};
   ChildStatusKept keep_status;
   Chooser c;
   c.room = strlen(plat_chooser_chosen) + strlen(plat_chooser_cancelled) + (size > 0 ? size : 0);

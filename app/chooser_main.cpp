@@ -18,3 +18,7 @@ extern "C" int XMapWindow(Display* dpy, Window w) {
   plat_chooser_before_map(dpy, w);
   return x_map_window ? x_map_window(dpy, w) : 0;
 }
+
+// In a sanitizer build the font library's caches, which it keeps until the end, would be reported
+// as leaks as the program ends, and the report's exit status would make every answer a failure.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

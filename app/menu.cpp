@@ -12,7 +12,7 @@
 const char* const open_chooser_title = "Choose file";
 const char* const open_chooser_filter = "Srtm3/1\t*.{hgt,hgt.zip}\nSrtm30\t*.{dem,dem.zip}";
 
-// Longest chosen path that is taken; longer ones are ignored.
+// Longest chosen path that is taken; a longer one is not opened, and the status line says why.
 static const size_t MAX_CHOSEN_NAME = 400;
 
 void cb_open(Fl_Widget*, void*) {
@@ -25,7 +25,13 @@ void cb_open(Fl_Widget*, void*) {
   if (r == 1) return;
   if (r == 0) {
     name[sizeof name - 1] = 0;
-    if (strlen(name) > MAX_CHOSEN_NAME) return;
+    if (strlen(name) > MAX_CHOSEN_NAME) {
+      char text[80];
+      snprintf(text, sizeof text, "file name too long (more than %zu characters): not opened",
+               MAX_CHOSEN_NAME);
+      set_status(text);
+      return;
+    }
     memcpy(openfilename, name, strlen(name) + 1);
   } else if (r != -1) {
     return;

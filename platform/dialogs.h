@@ -8,8 +8,9 @@ void plat_message(const char* text);
 
 // Asks for a file to open, in the desktop's chooser run as a process of its own
 // (platform/chooser_process.h). Returns 0 with the chosen name in `name` (at most size-1
-// characters), 1 when the user cancelled, -1 on an error (the chooser failed or ended by a fault).
-// When plat_chooser_script is set it answers instead.
+// characters), 1 when the user cancelled (or a close request to the program's window ended the
+// chooser), -1 on an error (the chooser failed or ended by a fault). When plat_chooser_script is
+// set it answers instead.
 extern int (*plat_chooser_script)(const char* title, const char* filter, char* name, int size);
 int plat_choose_file(const char* title, const char* filter, char* name, int size);
 

@@ -5,7 +5,7 @@ SUNCALC_PACKAGES="
   libfltk1.3-dev libjpeg62-turbo-dev libjpeg-turbo-progs zlib1g-dev libzip-dev liberfa-dev libcurl4-gnutls-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   seabios console-data ferret-datasets xplanet-images xplanet marble-qt-data
-  xvfb xauth x11-apps x11-utils xdotool imagemagick netpbm giflib-tools libgif-dev
+  xvfb xauth x11-apps x11-utils xdotool openbox imagemagick netpbm giflib-tools libgif-dev
   python3 python3-ephem python3-pil python3-numpy python3-periodictable libimage-exiftool-perl
   netcdf-bin admesh libadmesh-dev python3-stl openbabel gdal-bin
   freesasa mustang-testdata python3-biopython

@@ -155,7 +155,9 @@ TEST_F(MenuTest, ChosenFileOpensOverTheHexKind) {
   EXPECT_EQ(ocr_canvas_text(1, 0, 18), "00000000: 504B 030");
 }
 
-TEST_F(MenuTest, ChosenPathOf401CharactersIsIgnored) {
+// A longer chosen path is not opened, and the status line says so: without a word the user would
+// not know why the file chosen did not open.
+TEST_F(MenuTest, ChosenPathOf401CharactersIsNotOpenedAndTheStatusLineSaysWhy) {
   std::string ok = path_of_length(dir_, 400, ".bin");
   std::string too_long = path_of_length(dir_, 401, ".bin");
   ASSERT_EQ(ok.size(), 400u);
@@ -169,12 +171,15 @@ TEST_F(MenuTest, ChosenPathOf401CharactersIsIgnored) {
   EXPECT_EQ(bin_allocated, 2);
 
   set_title("before");
+  set_status("before");
   Chooser::chosen = too_long;
   message_count = 0;
   cb_open();
   EXPECT_STREQ(openfilename, "");
   EXPECT_EQ(title(), "before");
+  EXPECT_EQ(bin_allocated, 2) << "the file was read";
   EXPECT_EQ(message_count, 0);
+  EXPECT_EQ(status(), "file name too long (more than 400 characters): not opened");
 }
 
 TEST_F(MenuTest, GlobeCommandKeepsTheFileBuffer) {

@@ -57,17 +57,38 @@ def start_xvfb(screen):
     return xvfb, display
 
 
-class Session:
-    """An Xvfb server plus one program on it.  Use as a context manager.  Screenshots taken by
-    name go to the folder `shots`."""
+def start_wm(env):
+    """openbox on the display of `env`, once it has taken the screen; None when it did not."""
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    end = time.time() + 10
+    while time.time() < end and wm.poll() is None:
+        r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
+                           capture_output=True, text=True)
+        if "window id" in r.stdout:
+            return wm
+        time.sleep(0.1)
+    wm.kill()
+    wm.wait()
+    return None
 
-    def __init__(self, program, args=(), screen="1280x1024x24", env=None, shots=None):
+
+class Session:
+    """An Xvfb server plus one program on it, with openbox managing its windows when `wm` is set.
+    Use as a context manager.  Screenshots taken by name go to the folder `shots`; `preexec` runs
+    in the program's process before it starts, as a launcher's settings would."""
+
+    def __init__(self, program, args=(), screen="1280x1024x24", env=None, shots=None, wm=False,
+                 preexec=None):
         self.program = program
         self.args = list(args)
         self.screen = screen
         self.extra_env = env or {}
         self.shots = shots
+        self.want_wm = wm
+        self.preexec = preexec
         self.xvfb = None
+        self.wm = None
         self.proc = None
         self.display = None
         self.log = tempfile.TemporaryFile()
@@ -77,14 +98,21 @@ class Session:
         env = dict(os.environ, DISPLAY=self.display)
         env.update(self.extra_env)
         self.env = env
-        self.proc = subprocess.Popen([self.program] + self.args, env=env,
-                                     stdout=self.log, stderr=subprocess.STDOUT)
+        if self.want_wm:
+            self.wm = start_wm(env)
+            if not self.wm:
+                raise RuntimeError("openbox did not take the screen")
+        self.proc = subprocess.Popen([self.program] + self.args, env=env, stdout=self.log,
+                                     stderr=subprocess.STDOUT, preexec_fn=self.preexec)
         return self
 
     def __exit__(self, *exc):
         if self.proc and self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        if self.wm:
+            self.wm.kill()
+            self.wm.wait()
         if self.xvfb:
             self.xvfb.kill()
             self.xvfb.wait()

@@ -343,36 +343,6 @@ Bytes gif_with_data(int w, int h, int min_size, const Bytes& lzw, bool trailer =
   return layered_gif(w, h, {{0, 0, w, h, 0, -1, lzw, min_size}}, trailer);
 }
 
-// Packs codes LSB first with the decoder's growing code size (starting at min_size + 1).
-Bytes pack_codes(const std::vector<int>& codes, int min_size, bool grow = true) {
-  Bytes out;
-  uint64_t acc = 0;
-  int bits = 0, size = min_size + 1, next = (1 << min_size) + 2;
-  bool first = true;
-  for (int c : codes) {
-    acc |= (uint64_t)c << bits;
-    bits += size;
-    while (bits >= 8) {
-      out.push_back((unsigned char)acc);
-      acc >>= 8;
-      bits -= 8;
-    }
-    if (c == 1 << min_size) {
-      size = min_size + 1;
-      next = (1 << min_size) + 2;
-      first = true;
-      continue;
-    }
-    if (!first && next < 4096 && grow) {
-      next++;
-      if (next >= 1 << size && size < 12) size++;
-    }
-    first = false;
-  }
-  if (bits) out.push_back((unsigned char)acc);
-  return out;
-}
-
 }  // namespace
 
 TEST(LoadGif, HostileDataEndsTheFrameNotTheProgram) {

@@ -63,6 +63,12 @@ void cap_address_space(int64_t more) {
   setrlimit(RLIMIT_AS, &r);
 }
 
+// Ends a child process of a death test with `code`, saying why on standard error.
+[[noreturn]] void fail(int code, const std::string& what) {
+  fprintf(stderr, "%s\n", what.c_str());
+  _exit(code);
+}
+
 }  // namespace
 
 // Each allocation of the GIF reader in turn fails while a two-frame animation opens, its first
@@ -146,10 +152,6 @@ TEST_F(OpenTest, GifsBeyondACapOnTheAddressSpaceDoNotEndTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        auto fail = [](int code, const std::string& what) {
-          fprintf(stderr, "%s\n", what.c_str());
-          _exit(code);
-        };
         cap_address_space(int64_t(768) << 20);
         open("layer3.gif");
         cap_address_space(0);
@@ -182,10 +184,6 @@ TEST_F(OpenTest, FullScreenFramesOfDisposal3ShowUnderACapOnTheAddressSpace) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        auto fail = [](int code, const std::string& what) {
-          fprintf(stderr, "%s\n", what.c_str());
-          _exit(code);
-        };
         cap_address_space(int64_t(2816) << 20);
         // The last pixel of the screen: red of each frame's colour, and alpha.
         auto last = [&](int channel) { return img_content[4 * ((int64_t)w * h - 1) + channel]; };

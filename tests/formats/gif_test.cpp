@@ -472,6 +472,23 @@ Rgba read_gif_image(int k) {
   return out;
 }
 
+// Opens the layered still in the file buffer as the opener does, its diagnostics captured: it
+// opens, as one frame.
+void open_still_like_the_opener() {
+  int count = 0;
+  start_stdout_capture();
+  int r = open_buffer_like_the_opener(&count);
+  stop_stdout_capture();
+  ASSERT_EQ(r, 0);
+  EXPECT_EQ(count, 1);
+}
+
+// The layers v, then n copies of `more`.
+std::vector<GifLayer> then(std::vector<GifLayer> v, int n, const GifLayer& more) {
+  v.insert(v.end(), n, more);
+  return v;
+}
+
 }  // namespace
 
 // A frame costs what the screen shows of it and what its data can give, not what it declares:
@@ -505,12 +522,7 @@ TEST(LoadGif, AFrameAllocatesNoMoreThanItsDataAndTheScreenReach) {
     const GifLayer& last = c.layers.back();
     Rgba whole = last.lzw.empty() ? Rgba{} : read_gif_image((int)c.layers.size());
     gif_largest_frame_block = 0;
-    int count = 0;
-    start_stdout_capture();
-    int r = open_buffer_like_the_opener(&count);
-    stop_stdout_capture();
-    ASSERT_EQ(r, 0);
-    EXPECT_EQ(count, 1);
+    ASSERT_NO_FATAL_FAILURE(open_still_like_the_opener());
     EXPECT_LE(gif_largest_frame_block, 16 * 16 * 16) << "more than the screen's part";
     EXPECT_EQ(status_text(), c.damaged ? DAMAGED_TEXT : "");
     // The layers before the last hold no data: only the last one shows.
@@ -748,18 +760,14 @@ TEST(LoadGif, DisposalCostsWhatTheFramesDrewAndShowsTheSameFrames) {
   };
   const Bytes none = pack_codes({4, 5}, 2);
   const GifLayer sprite = at(10, 10, 4, 4, 1, pattern_lzw(16));
-  auto many = [](std::vector<GifLayer> v, int n, const GifLayer& l) {
-    v.insert(v.end(), n, l);
-    return v;
-  };
   std::vector<GifLayer> empty_over_sprite =
-      many(many(many({sprite}, 10, at(0, 0, W, H, 2, none)), 10, at(0, 0, W, H, 3, none)), 10,
+      then(then(then({sprite}, 10, at(0, 0, W, H, 2, none)), 10, at(0, 0, W, H, 3, none)), 10,
            at(0, 0, W, H, 2, {}));
   // Frames of disposal 3 beside the sprite, then empty ones of disposal 2 between the two: once
   // put back, those rows hold the sprite alone again.
   std::vector<GifLayer> beside =
-      many(many({sprite}, 10, at(60, 10, 4, 4, 3, pattern_lzw(16))), 10, at(20, 0, 20, H, 2, none));
-  std::vector<GifLayer> still = many({sprite}, 20, at(0, 0, W, H, 2, none));
+      then(then({sprite}, 10, at(60, 10, 4, 4, 3, pattern_lzw(16))), 10, at(20, 0, 20, H, 2, none));
+  std::vector<GifLayer> still = then({sprite}, 20, at(0, 0, W, H, 2, none));
   still.push_back(at(30, 20, 4, 4, 1, pattern_lzw(16)));
   for (GifLayer& l : still) l.delay = 0;
   struct Case {
@@ -844,10 +852,6 @@ TEST(LoadGif, DisposalOverAScreenAtThePixelCapCostsWhatTheLayersDrew) {
                  sprite = layer(0, 0, 64, 64, 1, pattern_lzw(64 * 64)),
                  two_rows = layer(0, 0, W, H, 3, lzw_run(2 * W, 3)),
                  corner = layer(W - 1, H - 1, 1, 1, 1, pattern_lzw(1));
-  auto then = [](std::vector<GifLayer> v, int n, const GifLayer& l) {
-    v.insert(v.end(), n, l);
-    return v;
-  };
   struct Case {
     const char* what;
     std::vector<GifLayer> layers;
@@ -864,12 +868,7 @@ TEST(LoadGif, DisposalOverAScreenAtThePixelCapCostsWhatTheLayersDrew) {
     SCOPED_TRACE(c.what);
     put_file_buffer(layered_gif(W, H, c.layers));
     gif_disposal_pixels = 0;
-    int count = 0;
-    start_stdout_capture();
-    int r = open_buffer_like_the_opener(&count);
-    stop_stdout_capture();
-    ASSERT_EQ(r, 0);
-    EXPECT_EQ(count, 1);
+    ASSERT_NO_FATAL_FAILURE(open_still_like_the_opener());
     // The opener draws the first layer twice; disposal 3 copies what it covers out and back.
     EXPECT_LE(gif_disposal_pixels, 4 * c.drawn);
     ASSERT_EQ(image_xres, W);

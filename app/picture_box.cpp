@@ -115,6 +115,7 @@ static void paint_at(int X, int Y) {
   int64_t iy = (Y - (height - (int64_t)image_yres * z.num / z.den) / 2 - shifty) * z.den / z.num;
   if (ix < 0 || iy < 0 || ix >= image_xres || iy >= image_yres) return;
   float* p = img_content + 4 * (iy * image_xres + ix);
+  image_edits++;
   p[0] = (float)fg_r, p[1] = (float)fg_g, p[2] = (float)fg_b;
 }
 

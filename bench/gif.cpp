@@ -2,7 +2,9 @@
 // stepping through a 200-frame 500 x 500 animation. The files are written with giflib's encoder.
 // The figure to hold: at least as fast as giflib; opening decodes one frame. Beside them, two
 // layered stills of a few kilobytes whose layers declare far more than their data holds or the
-// screen shows; the figure to hold: each opens in well under a second.
+// screen shows; the figure to hold: each opens in well under a second. Last, stills of layers that
+// are disposed of over a 16384 x 8192 screen; the figure to hold: disposing costs what the layers
+// drew, so empty layers cost nothing.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -227,6 +229,43 @@ void BM_Layered_Open(benchmark::State& state) {
   state.counters["file bytes"] = (double)bin_allocated;
 }
 BENCHMARK(BM_Layered_Open)->Arg(16)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// The screen of the disposal cases, at the pixel cap: its loaded image alone is 2 GiB.
+const int BIG_W = 16384, BIG_H = 8192;
+
+// Opening a still of empty layers of disposal 2, each of the screen's size and holding only a
+// clear code and an end code (a file of 22 KB for 1,000 layers). The argument is the layer count.
+void BM_EmptyDisposal2_Open(benchmark::State& state) {
+  GifLayer empty{0, 0, BIG_W, BIG_H, 0, 2, pack_codes({4, 5}, 2)};
+  put_file_buffer(gif_file(BIG_W, BIG_H, {}, std::vector<GifLayer>(state.range(0), empty)));
+  gif_disposal_pixels = 0;
+  int opens = 0;
+  start_stdout_capture();  // each empty layer says its data ran out
+  for (auto _ : state) {
+    open_as_the_viewer();
+    opens++;
+  }
+  stop_stdout_capture();
+  state.counters["file bytes"] = (double)bin_allocated;
+  state.counters["disposal pixels per open"] = (double)gif_disposal_pixels / opens;
+}
+BENCHMARK(BM_EmptyDisposal2_Open)->Arg(30)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Opening a still of two layers of disposal 3 that fill the screen (a file of 104 KB): the
+// screen under each is still empty, so there is nothing to put back but the empty screen.
+void BM_FullDisposal3_Open(benchmark::State& state) {
+  GifLayer full{0, 0, BIG_W, BIG_H, 0, 3, lzw_run((int64_t)BIG_W * BIG_H, 1)};
+  put_file_buffer(gif_file(BIG_W, BIG_H, {0, 0, 0, 255, 255, 255}, {full, full}));
+  gif_disposal_pixels = 0;
+  int opens = 0;
+  for (auto _ : state) {
+    open_as_the_viewer();
+    opens++;
+  }
+  state.counters["file bytes"] = (double)bin_allocated;
+  state.counters["disposal pixels per open"] = (double)gif_disposal_pixels / opens;
+}
+BENCHMARK(BM_FullDisposal3_Open)->Unit(benchmark::kMillisecond);
 
 #ifdef HAVE_GIFLIB
 void BM_Picture_giflib(benchmark::State& state) {

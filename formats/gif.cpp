@@ -1,7 +1,8 @@
 // GIF decoder and frame loader. One pass over the blocks of the file (skipping the image data)
 // indexes every image with the Graphic Control Extension that precedes it; decoding an image
 // then reads just its own data. Frames are placed on the logical screen and clipped to it;
-// stepping forward disposes of the previous frame as the file asks before drawing the next one.
+// stepping forward disposes of the previous frame as the file asks before drawing the next one,
+// keeping to the part of the screen that frames have drawn on.
 // The loader decodes only the rows of a frame that reach the screen, never more than the frame's
 // data can give, and converts them straight into the loaded image.
 #include "formats/gif.h"
@@ -21,6 +22,7 @@ unsigned char* gif_frame = nullptr;
 int gif_images_decoded = 0;
 int gif_fail_alloc_at = 0;
 int64_t gif_largest_frame_block = 0;
+int64_t gif_disposal_pixels = 0;
 
 namespace {
 
@@ -577,16 +579,77 @@ const float* shown_block = nullptr;
 long shown_post = -1;  // image_posts right after this reader's last post
 bool post_again = false;    // the counting call left frame 1 on the screen
 bool shown_damaged = false;  // the composition shown met damaged data
-// The last frame drawn and not yet disposed of: its place on the screen, and the screen rows of
-// that place its data reached, the only ones it changed. Disposal 2 clears the whole place,
-// reached by the data or not; disposal 3 puts back the rows reached.
+// Columns x0 to x1 - 1 of a screen row; none when x1 <= x0.
+struct Span {
+  int x0 = 0, x1 = 0;
+};
+
+// Where the screen may hold anything but the empty screen (transparent black: what a new screen
+// is filled with and what disposal 2 clears to; frames draw only opaque pixels). Each row is
+// empty outside its span, and rows outside top to bottom - 1 are empty. Disposal clears and
+// copies only within it, so that undoing frames costs what they drew, not the place they
+// declare.
+struct Filled {
+  std::vector<Span> rows;
+  int top = 0, bottom = 0;
+  // Every row empty, or every row possibly not (after an edit of the screen).
+  void set(bool all) {
+    rows.assign(rows.size(), all ? Span{0, x_res} : Span{});
+    top = 0;
+    bottom = all ? (int)rows.size() : 0;
+  }
+  void grow(int y, int x0, int x1) {
+    Span& f = rows[y];
+    if (f.x0 >= f.x1) f = Span{x0, x1};
+    if (x0 < f.x0) f.x0 = x0;
+    if (x1 > f.x1) f.x1 = x1;
+    if (top >= bottom) top = y, bottom = y + 1;
+    if (y < top) top = y;
+    if (y >= bottom) bottom = y + 1;
+  }
+  // Drops empty rows from both ends of top to bottom.
+  void trim() {
+    while (top < bottom && rows[top].x0 >= rows[top].x1) top++;
+    while (bottom > top && rows[bottom - 1].x0 >= rows[bottom - 1].x1) bottom--;
+  }
+};
+Filled filled;
+long seen_edits = 0;  // image_edits when `filled` was last made sure of
+
+float* screen_at(int y, int x) { return img_content + 4 * ((int64_t)y * x_res + x); }
+
+// Clears columns x0 to x1 - 1 of row y where it is not empty already.
+void clear_row(int y, int x0, int x1) {
+  Span& f = filled.rows[y];
+  int a = x0 > f.x0 ? x0 : f.x0, b = x1 < f.x1 ? x1 : f.x1;
+  if (a >= b) return;
+  fill_pixels(screen_at(y, a), b - a, 0, 0, 0, 0);
+  gif_disposal_pixels += b - a;
+  if (a == f.x0) f.x0 = b;
+  if (b == f.x1) f.x1 = a;
+  if (f.x0 >= f.x1) f = Span{};
+}
+
+void clear_rect(int x0, int y0, int x1, int y1) {
+  for (int y = y0 > filled.top ? y0 : filled.top; y < y1 && y < filled.bottom; y++)
+    clear_row(y, x0, x1);
+  filled.trim();
+}
+
+// The last frame drawn and not yet disposed of: its place on the screen, and the indices its
+// data gave, which tell the screen rows it reached, the only ones it changed. Disposal 2 clears
+// the whole place, reached by the data or not; disposal 3 puts back the rows reached.
 struct Drawn {
   int k = 0;  // the frame, 0 none
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  int reach0 = 0, reach1 = 0;  // none when equal
+  int64_t got = 0;
+  int64_t saved_rows = 0;   // rows whose span before the frame `before` holds
+  bool spans_kept = true;   // the spans before it still tell what the rows held (no edit since)
 };
 Drawn drawn;
-Scratch before;  // what the rows reached of a frame of disposal 3 covered
+// For the frame of disposal 3 drawn last: the span of each row it reached before it was drawn,
+// then the pixels of those spans within its place, row after row.
+Scratch before;
 const float* const LUT = byte_table();  // byte / 255
 
 // The frame's rectangle clipped to the screen.
@@ -597,20 +660,67 @@ void clip(const GifImage& im, int& x0, int& y0, int& x1, int& y1) {
   y1 = im.top + im.height < y_res ? im.top + im.height : y_res;
 }
 
-void clear_rect(int x0, int y0, int x1, int y1) {
-  for (int y = y0; y < y1; y++)
-    fill_pixels(img_content + 4 * ((int64_t)y * x_res + x0), x1 - x0, 0, 0, 0, 0);
+// Calls row(y, x0, x1) for each screen row y that frame d's data reached, in the order of its
+// data, with the columns x0 to x1 - 1 that the data covered there.
+template <typename Row>
+void for_drawn_rows(const Drawn& d, Row row) {
+  const int cols = d.x1 - d.x0;
+  for_reached_rows(file_index.images[d.k - 1], d.got, d.y1 - d.y0,
+                   [&](int y, int64_t, int have) {
+                     row(d.y0 + y, d.x0, d.x0 + (have < cols ? have : cols));
+                   });
 }
 
-// Copies the rows reached of frame r's place on the screen to or from `before` (rows of
-// r.x1 - r.x0 pixels).
-void copy_before(const Drawn& r, bool save) {
-  const int64_t w = r.x1 - r.x0;
-  for (int y = r.reach0; y < r.reach1; y++) {
-    float* screen = img_content + 4 * ((int64_t)y * x_res + r.x0);
-    float* kept = (float*)before.p + 4 * (int64_t)(y - r.reach0) * w;
-    memcpy(save ? kept : screen, save ? screen : kept, sizeof(float) * 4 * w);
-  }
+// The part of columns x0 to x1 - 1 within span f.
+Span overlap(Span f, int x0, int x1) { return {x0 > f.x0 ? x0 : f.x0, x1 < f.x1 ? x1 : f.x1}; }
+
+// Keeps in `before` what frame d (of disposal 3, not drawn yet) is going to cover: the span of
+// each row it reaches, and the pixels of that span within its place. Nothing is kept of rows
+// that are empty there. False when memory ran out.
+bool save_before(Drawn& d) {
+  int64_t rows = 0, pixels = 0;
+  for_drawn_rows(d, [&](int y, int x0, int x1) {
+    Span o = overlap(filled.rows[y], x0, x1);
+    rows++;
+    if (o.x0 < o.x1) pixels += o.x1 - o.x0;
+  });
+  if (!before.fit(rows * sizeof(Span) + pixels * 4 * sizeof(float))) return false;
+  Span* spans = (Span*)before.p;
+  float* kept = (float*)(spans + rows);
+  for_drawn_rows(d, [&](int y, int x0, int x1) {
+    Span o = overlap(filled.rows[y], x0, x1);
+    *spans++ = filled.rows[y];
+    if (o.x0 >= o.x1) return;
+    memcpy(kept, screen_at(y, o.x0), sizeof(float) * 4 * (o.x1 - o.x0));
+    kept += 4 * (o.x1 - o.x0);
+    gif_disposal_pixels += o.x1 - o.x0;
+  });
+  d.saved_rows = rows;
+  return true;
+}
+
+// Puts back what frame d of disposal 3 covered: the pixels kept, and the empty screen where the
+// row was empty before.
+void put_back(const Drawn& d) {
+  const Span* spans = (const Span*)before.p;
+  const float* kept = (const float*)(spans + d.saved_rows);
+  for_drawn_rows(d, [&](int y, int x0, int x1) {
+    Span was = *spans++;
+    Span o = overlap(was, x0, x1);
+    if (o.x0 < o.x1) {
+      clear_row(y, x0, o.x0);
+      clear_row(y, o.x1, x1);
+      memcpy(screen_at(y, o.x0), kept, sizeof(float) * 4 * (o.x1 - o.x0));
+      kept += 4 * (o.x1 - o.x0);
+      gif_disposal_pixels += o.x1 - o.x0;
+    } else {
+      clear_row(y, x0, x1);
+    }
+    // The row holds again what it held before the frame; after an edit, what it holds now is
+    // not known.
+    if (d.spans_kept) filled.rows[y] = was;
+  });
+  filled.trim();
 }
 
 // Undoes frame k as its disposal asks, before the next frame is drawn. Rows its data did not
@@ -619,7 +729,7 @@ void dispose(int k) {
   const GifImage& im = file_index.images[k - 1];
   if (drawn.k != k) return;
   if (im.disposal == 2) clear_rect(drawn.x0, drawn.y0, drawn.x1, drawn.y1);
-  if (im.disposal == 3) copy_before(drawn, false);
+  if (im.disposal == 3 && drawn.got > 0) put_back(drawn);
   drawn = Drawn{};
   before.trim();
 }
@@ -644,31 +754,27 @@ int draw(int k, bool* damaged) {
     // columns 0 to cols - 1 are shown.
     const int rows = y1 - y0, cols = x1 - x0;
     unsigned char table[256][3];
-    int64_t got;
-    GifRead r = decode_indices(file_index, im, data_rows_for(im, rows) * im.width, table, &got);
+    GifRead r = decode_indices(file_index, im, data_rows_for(im, rows) * im.width, table, &d.got);
     if (r == READ_NO_MEMORY) return 2;
     *damaged = r == READ_DAMAGED;
-    int reach0 = rows, reach1 = 0;
-    for_reached_rows(im, got, rows, [&](int y, int64_t, int) {
-      if (y < reach0) reach0 = y;
-      if (y + 1 > reach1) reach1 = y + 1;
-    });
-    if (reach0 < reach1) {
-      d.reach0 = y0 + reach0, d.reach1 = y0 + reach1;
-      if (im.disposal == 3) {
-        if (!before.fit((uint64_t)sizeof(float) * 4 * cols * (reach1 - reach0))) return 2;
-        copy_before(d, true);
-      }
+    if (d.got > 0) {
+      if (im.disposal == 3 && !save_before(d)) return 2;
       float palette[256][4];
       for (int i = 0; i < 256; i++)
         palette[i][0] = LUT[table[i][0]], palette[i][1] = LUT[table[i][1]],
         palette[i][2] = LUT[table[i][2]], palette[i][3] = 1.0f;
       const unsigned char* index = (const unsigned char*)index_data.p;
-      for_reached_rows(im, got, rows, [&](int y, int64_t at, int have) {
+      const int t = im.transparent;
+      for_reached_rows(im, d.got, rows, [&](int y, int64_t at, int have) {
         const unsigned char* src = index + at;
-        float* dst = img_content + 4 * ((int64_t)(y0 + y) * x_res + x0);
-        for (int x = 0, n = have < cols ? have : cols; x < n; x++, dst += 4)
-          if (src[x] != im.transparent) memcpy(dst, palette[src[x]], sizeof palette[0]);
+        // Transparent pixels at either end change nothing, so the row's span leaves them out.
+        int a = 0, b = have < cols ? have : cols;
+        while (a < b && src[a] == t) a++;
+        while (b > a && src[b - 1] == t) b--;
+        float* dst = screen_at(y0 + y, x0 + a);
+        for (int x = a; x < b; x++, dst += 4)
+          if (src[x] != t) memcpy(dst, palette[src[x]], sizeof palette[0]);
+        if (a < b) filled.grow(y0 + y, x0 + a, x0 + b);
       });
     }
   }
@@ -691,6 +797,7 @@ int load_gif(int frame, int fit, int reset) {
     // What the last file needed is not kept for the next.
     drawn = Drawn{};
     before.release();
+    std::vector<Span>().swap(filled.rows);
     lzw_data.release();
     index_data.release();
     return 0;
@@ -740,6 +847,20 @@ int load_gif(int frame, int fit, int reset) {
     // A new block, or one another picture has used: start from an empty (transparent) screen.
     fill_pixels(img_content, (int64_t)x_res * y_res, 0, 0, 0, 0);
     shown = 0;
+    drawn = Drawn{};
+    filled.rows.clear();
+    if (!room_for(filled.rows, y_res)) {
+      shown_block = nullptr;
+      return refused(2, "memory error");
+    }
+    filled.rows.resize(y_res);
+    filled.set(false);
+    seen_edits = image_edits;
+  } else if (seen_edits != image_edits) {
+    // The picture was edited in place since: any pixel may now differ from the empty screen.
+    filled.set(true);
+    drawn.spans_kept = false;
+    seen_edits = image_edits;
   }
   shown_block = img_content;
 
@@ -763,7 +884,7 @@ int load_gif(int frame, int fit, int reset) {
   }
   post_again = false;
   if (frame == 1 && shown != 0) {
-    fill_pixels(img_content, (int64_t)x_res * y_res, 0, 0, 0, 0);
+    clear_rect(0, 0, x_res, y_res);
     shown = 0;
   } else if (shown != 0 && shown == frame - 1) {
     dispose(shown);

@@ -43,6 +43,7 @@ static double new_value(adjust_op op, float v) {
 bool adjust_loaded_image(adjust_op op) {
   // After a reader's failed allocation there is no picture to rewrite.
   if (!loaded_image_valid()) return false;
+  image_edits++;
   int64_t n = (int64_t)image_xres * image_yres;
   for (int64_t i = 0; i < n; i++) {
     float* p = img_content + 4 * i;

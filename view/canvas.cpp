@@ -47,6 +47,7 @@ int realloc_canvas(int w, int h) {
 }
 
 long image_posts = 0;
+long image_edits = 0;
 
 void image_post(int w, int h, char recentre) {
   image_posts++;

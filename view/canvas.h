@@ -8,6 +8,10 @@
 // Counts the pictures posted (image_post, and so bluescreen): a reader that draws onto what it
 // showed before (GIF frames) checks that nothing else was posted in between.
 extern long image_posts;
+// Counts the edits that rewrite the loaded image's pixels in place without a post (paint,
+// brightness and contrast, mirrors and the like): after one, a reader that draws onto what it
+// showed before can no longer tell what the picture holds from what it drew.
+extern long image_edits;
 
 void image_post(int w, int h, char recentre);
 void image_post_c(int w, int h, int recentre);

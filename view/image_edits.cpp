@@ -19,6 +19,7 @@ int64_t pixel_count() { return (int64_t)image_xres * image_yres; }
 bool editable() { return !do_open_busy() && loaded_image_valid(); }
 
 void redraw() {
+  image_edits++;
   upd_rgb(0);
   Fl::flush();
 }

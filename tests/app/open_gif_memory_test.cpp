@@ -63,6 +63,12 @@ void cap_address_space(int64_t more) {
   setrlimit(RLIMIT_AS, &r);
 }
 
+// Ends a child process of a death test with `code`, saying why on standard error.
+[[noreturn]] void fail(int code, const std::string& what) {
+  fprintf(stderr, "%s\n", what.c_str());
+  _exit(code);
+}
+
 }  // namespace
 
 // Each allocation of the GIF reader in turn fails while a two-frame animation opens, its first
@@ -146,10 +152,6 @@ TEST_F(OpenTest, GifsBeyondACapOnTheAddressSpaceDoNotEndTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        auto fail = [](int code, const std::string& what) {
-          fprintf(stderr, "%s\n", what.c_str());
-          _exit(code);
-        };
         cap_address_space(int64_t(768) << 20);
         open("layer3.gif");
         cap_address_space(0);
@@ -160,6 +162,37 @@ TEST_F(OpenTest, GifsBeyondACapOnTheAddressSpaceDoNotEndTheProgram) {
         if (status() != "memory error reading many.gif\n") fail(3, "many.gif: " + status());
         open("next.gif");
         if (title() != "next.gif" || status() != "") fail(4, "next.gif: " + status());
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// Two frames of disposal 3 that fill a screen at the pixel cap (16384 x 8192, a file of 104 KB):
+// the screen beneath each is empty, so nothing of it is copied, and the picture (2 GiB of loaded
+// image and the frame's colour indices) shows under a cap that leaves no room for a second copy
+// of the screen, as does the next frame.
+TEST_F(OpenTest, FullScreenFramesOfDisposal3ShowUnderACapOnTheAddressSpace) {
+#ifdef UNDER_ASAN
+  GTEST_SKIP() << "AddressSanitizer's shadow memory cannot live under a cap on the address space";
+#endif
+  use_real_gif_reader();
+  const int w = 16384, h = 8192;
+  const GifLayer black{0, 0, w, h, 0, 3, lzw_run((int64_t)w * h, 1), 2, 10};
+  GifLayer white = black;
+  white.lzw = lzw_run((int64_t)w * h, 0);
+  write("full.gif", gif(w, h, {black, white}));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        cap_address_space(int64_t(2816) << 20);
+        // The last pixel of the screen: red of each frame's colour, and alpha.
+        auto last = [&](int channel) { return img_content[4 * ((int64_t)w * h - 1) + channel]; };
+        open("full.gif");
+        if (title() != "full.gif (1 of 2)" || status() != "") fail(2, "open: " + status());
+        if (last(0) != 0.0f || last(3) != 1.0f) fail(3, "frame 1 is not drawn");
+        step_gif_frame(1);
+        if (title() != "full.gif (2 of 2)" || status() != "") fail(4, "frame 2: " + status());
+        if (last(0) != 1.0f || last(3) != 1.0f) fail(5, "frame 2 is not drawn");
         _exit(0);
       },
       testing::ExitedWithCode(0), "");

@@ -18,6 +18,7 @@
 #include "support/gif_builder.h"
 #include "support/headless.h"
 #include "support/image_fixtures.h"
+#include "view/adjust.h"
 #include "view/canvas.h"
 
 namespace {
@@ -343,36 +344,6 @@ Bytes gif_with_data(int w, int h, int min_size, const Bytes& lzw, bool trailer =
   return layered_gif(w, h, {{0, 0, w, h, 0, -1, lzw, min_size}}, trailer);
 }
 
-// Packs codes LSB first with the decoder's growing code size (starting at min_size + 1).
-Bytes pack_codes(const std::vector<int>& codes, int min_size, bool grow = true) {
-  Bytes out;
-  uint64_t acc = 0;
-  int bits = 0, size = min_size + 1, next = (1 << min_size) + 2;
-  bool first = true;
-  for (int c : codes) {
-    acc |= (uint64_t)c << bits;
-    bits += size;
-    while (bits >= 8) {
-      out.push_back((unsigned char)acc);
-      acc >>= 8;
-      bits -= 8;
-    }
-    if (c == 1 << min_size) {
-      size = min_size + 1;
-      next = (1 << min_size) + 2;
-      first = true;
-      continue;
-    }
-    if (!first && next < 4096 && grow) {
-      next++;
-      if (next >= 1 << size && size < 12) size++;
-    }
-    first = false;
-  }
-  if (bits) out.push_back((unsigned char)acc);
-  return out;
-}
-
 }  // namespace
 
 TEST(LoadGif, HostileDataEndsTheFrameNotTheProgram) {
@@ -501,6 +472,23 @@ Rgba read_gif_image(int k) {
   return out;
 }
 
+// Opens the layered still in the file buffer as the opener does, its diagnostics captured: it
+// opens, as one frame.
+void open_still_like_the_opener() {
+  int count = 0;
+  start_stdout_capture();
+  int r = open_buffer_like_the_opener(&count);
+  stop_stdout_capture();
+  ASSERT_EQ(r, 0);
+  EXPECT_EQ(count, 1);
+}
+
+// The layers v, then n copies of `more`.
+std::vector<GifLayer> then(std::vector<GifLayer> v, int n, const GifLayer& more) {
+  v.insert(v.end(), n, more);
+  return v;
+}
+
 }  // namespace
 
 // A frame costs what the screen shows of it and what its data can give, not what it declares:
@@ -534,12 +522,7 @@ TEST(LoadGif, AFrameAllocatesNoMoreThanItsDataAndTheScreenReach) {
     const GifLayer& last = c.layers.back();
     Rgba whole = last.lzw.empty() ? Rgba{} : read_gif_image((int)c.layers.size());
     gif_largest_frame_block = 0;
-    int count = 0;
-    start_stdout_capture();
-    int r = open_buffer_like_the_opener(&count);
-    stop_stdout_capture();
-    ASSERT_EQ(r, 0);
-    EXPECT_EQ(count, 1);
+    ASSERT_NO_FATAL_FAILURE(open_still_like_the_opener());
     EXPECT_LE(gif_largest_frame_block, 16 * 16 * 16) << "more than the screen's part";
     EXPECT_EQ(status_text(), c.damaged ? DAMAGED_TEXT : "");
     // The layers before the last hold no data: only the last one shows.
@@ -657,5 +640,245 @@ TEST(LoadGif, EachFailedAllocationIsAMemoryErrorAndTheNextOpenWorks) {
     }
     free(gif_frame);
     gif_frame = nullptr;
+  }
+}
+
+namespace {
+
+// The screen as the loader composes frames, written plainly in RGBA bytes: stepping forward by one
+// disposes of the frame shown (disposal 2 clears its whole place, disposal 3 puts back a copy of
+// the whole place), going to frame 1 starts from an empty screen, any other step draws over what
+// is shown. A layered still draws every frame, each disposed of before the next.
+struct ReferenceScreen {
+  int w, h;
+  const std::vector<GifLayer>& layers;
+  const std::vector<Rgba>& frames;  // ReadGIF's decoding of each; w = 0 when it has none
+  Bytes px = Bytes((size_t)4 * w * h, 0);
+  int shown = 0;
+  Bytes under;  // the screen before the frame shown, when its disposal is 3
+
+  template <typename Pixel>
+  void each_in_place(int k, Pixel pixel) {
+    const GifLayer& l = layers[k - 1];
+    for (int y = l.top; y < l.top + l.h && y < h; y++)
+      for (int x = l.left; x < l.left + l.w && x < w; x++)
+        pixel(x, y, &px[4 * ((size_t)y * w + x)]);
+  }
+  void draw(int k) {
+    under = px;
+    const Rgba& f = frames[k - 1];
+    const GifLayer& l = layers[k - 1];
+    if (f.w)
+      each_in_place(k, [&](int x, int y, unsigned char* p) {
+        const unsigned char* q = f.at(x - l.left, y - l.top);
+        if (q[3]) memcpy(p, q, 4);
+      });
+    shown = k;
+  }
+  void dispose(int k) {
+    if (layers[k - 1].disposal == 2)
+      each_in_place(k, [](int, int, unsigned char* p) { memset(p, 0, 4); });
+    if (layers[k - 1].disposal == 3)
+      each_in_place(k, [&](int x, int y, unsigned char* p) {
+        memcpy(p, &under[4 * ((size_t)y * w + x)], 4);
+      });
+  }
+  void show(int k, bool layered) {
+    if (k == 1 && shown) px.assign(px.size(), 0);
+    if (shown && shown == k - 1) dispose(shown);
+    draw(k);
+    for (int j = k + 1; layered && j <= (int)layers.size(); j++) {
+      dispose(j - 1);
+      draw(j);
+    }
+  }
+};
+
+const int EDIT = 0;  // a step that edits the loaded image in place instead of showing a frame
+
+// The first pixel where the loaded image differs from `want` (RGBA bytes of the same size), all
+// four bytes compared also where alpha is 0, or "".
+std::string differs_from_loaded(const Bytes& want) {
+  Rgba got = loaded_rgba();
+  if (got.px.size() != want.size()) return "size differs";
+  for (size_t i = 0; i < want.size(); i += 4)
+    if (memcmp(&got.px[i], &want[i], 4) != 0) {
+      char text[96];
+      snprintf(text, sizeof text, "pixel (%d, %d) is %d %d %d %d, not %d %d %d %d",
+               (int)(i / 4 % got.w), (int)(i / 4 / got.w), got.px[i], got.px[i + 1],
+               got.px[i + 2], got.px[i + 3], want[i], want[i + 1], want[i + 2], want[i + 3]);
+      return text;
+    }
+  return "";
+}
+
+// Opens a GIF of the layers over a w x h screen as the opener does, takes the steps (frame
+// numbers, or EDIT) and compares every frame shown with the reference. Returns the first
+// difference, or "".
+std::string step_like_the_reference(int w, int h, const std::vector<GifLayer>& layers,
+                                    std::vector<int> steps) {
+  put_file_buffer(layered_gif(w, h, layers));
+  std::vector<Rgba> frames;
+  for (int k = 1; k <= (int)layers.size(); k++) frames.push_back(read_gif_image(k));
+  ReferenceScreen ref{w, h, layers, frames};
+  int count = 0;
+  start_stdout_capture();
+  int r = open_buffer_like_the_opener(&count);
+  bool layered = count == 1 && layers.size() > 1;
+  ref.show(1, false);  // the first show comes before the count
+  ref.show(1, layered);
+  std::string what = "opening";
+  std::string diff = r ? "open returned " + std::to_string(r) : differs_from_loaded(ref.px);
+  for (size_t i = 0; diff.empty() && i < steps.size(); i++) {
+    int k = steps[i];
+    if (k == EDIT) {
+      what = "an edit";
+      adjust_loaded_image(DARKER);
+      ref.px = loaded_rgba().px;
+      continue;
+    }
+    what = "frame " + std::to_string(k);
+    r = load_gif(k, 0, 0);
+    ref.show(k, layered);
+    diff = r ? "returned " + std::to_string(r) : differs_from_loaded(ref.px);
+  }
+  stop_stdout_capture();
+  return diff.empty() ? "" : what + ": " + diff;
+}
+
+}  // namespace
+
+// Disposal costs what the frames drew, not the place they declare: a frame without data, or one
+// never decoded, has nothing to undo, and clearing or putting back keeps to what frames drew.
+// The frames shown stay those of a disposal over the whole place.
+TEST(LoadGif, DisposalCostsWhatTheFramesDrewAndShowsTheSameFrames) {
+  headless_viewer();
+  const int W = 64, H = 48;
+  auto at = [](int l, int t, int w, int h, int disposal, Bytes lzw, int flags = 0,
+               int transparent = -1) {
+    return GifLayer{l, t, w, h, flags, disposal, std::move(lzw), 2, 10, transparent};
+  };
+  const Bytes none = pack_codes({4, 5}, 2);
+  const GifLayer sprite = at(10, 10, 4, 4, 1, pattern_lzw(16));
+  std::vector<GifLayer> empty_over_sprite =
+      then(then(then({sprite}, 10, at(0, 0, W, H, 2, none)), 10, at(0, 0, W, H, 3, none)), 10,
+           at(0, 0, W, H, 2, {}));
+  // Frames of disposal 3 beside the sprite, then empty ones of disposal 2 between the two: once
+  // put back, those rows hold the sprite alone again.
+  std::vector<GifLayer> beside =
+      then(then({sprite}, 10, at(60, 10, 4, 4, 3, pattern_lzw(16))), 10, at(20, 0, 20, H, 2, none));
+  std::vector<GifLayer> still = then({sprite}, 20, at(0, 0, W, H, 2, none));
+  still.push_back(at(30, 20, 4, 4, 1, pattern_lzw(16)));
+  for (GifLayer& l : still) l.delay = 0;
+  struct Case {
+    const char* what;
+    std::vector<GifLayer> layers;
+    std::vector<int> steps;   // after opening; none: every frame in turn, then frame 1
+    int64_t most_disposal;    // pixels cleared or copied; -1 not checked
+  } cases[] = {
+      {"a sprite, then empty layers of the screen's size, disposal 2 and 3",
+       empty_over_sprite, {}, 4 * 16},
+      {"frames of disposal 3 beside a sprite, then empty ones between them", beside, {},
+       4 * (16 + 10 * 16)},
+      {"a layered still of empty layers of disposal 2 between two sprites", still, {1}, 4 * 16},
+      {"disposal 3 over the screen, with transparency, damaged and interlaced data",
+       {at(0, 0, W, H, 1, pattern_lzw(W * H)), at(20, 20, 8, 8, 3, pattern_lzw(64)),
+        at(0, 0, W, H, 3, pattern_lzw(W * H), 0, 0), at(0, 0, W, H, 3, pattern_lzw(3 * W + 5)),
+        at(5, 3, 40, 40, 3, pattern_lzw(40 * 9 + 2), 0x40, 2), at(0, 0, W, H, 2, none),
+        at(63, 47, 1, 1, 3, pattern_lzw(1))},
+       {},
+       -1},
+      {"frames partly and wholly off the screen, and one over the pixel cap",
+       {at(50, 40, 30, 20, 3, pattern_lzw(600)), at(70, 3, 4, 4, 2, pattern_lzw(16)),
+        at(0, 0, W, H, 1, pattern_lzw(W * H), 0, 1), at(0, 0, 65535, 65535, 2, {}),
+        at(0, 0, 2, 2, 3, pattern_lzw(4))},
+       {},
+       -1},
+      {"stepping back draws over the frame shown",
+       {at(0, 0, W, H, 1, pattern_lzw(W * H)), at(4, 4, 20, 20, 3, pattern_lzw(400), 0, 3),
+        at(10, 0, 30, 30, 2, pattern_lzw(900)), at(0, 0, 8, 8, 3, pattern_lzw(64))},
+       {2, 3, 2, 3, 4, 3, 4, 1},
+       -1},
+      {"an edit of the screen before stepping on",
+       {at(0, 0, W, H, 2, pattern_lzw(5)), at(0, 0, W, H, 1, none)}, {EDIT, 2}, -1},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.steps.empty()) {
+      for (int k = 2; k <= (int)c.layers.size(); k++) c.steps.push_back(k);
+      c.steps.push_back(1);
+    }
+    gif_disposal_pixels = 0;
+    EXPECT_EQ(step_like_the_reference(W, H, c.layers, c.steps), "");
+    if (c.most_disposal >= 0) EXPECT_LE(gif_disposal_pixels, c.most_disposal);
+  }
+  // Animations of random frames: places on and off the screen, every disposal, transparency,
+  // interlacing, data that ends early.
+  srand(36);
+  for (int n = 0; n < 60; n++) {
+    SCOPED_TRACE("random animation " + std::to_string(n));
+    std::vector<GifLayer> layers;
+    int frames = 2 + rand() % 7;
+    bool layered = rand() % 4 == 0;
+    for (int k = 0; k < frames; k++) {
+      int w = 1 + rand() % 30, h = 1 + rand() % 20;
+      int data = rand() % 3 == 0 ? rand() % (w * h + 1) : w * h;
+      GifLayer l = at(rand() % 30, rand() % 20, w, h, rand() % 5 - 1, pattern_lzw(data),
+                      rand() % 4 == 0 ? 0x40 : 0, rand() % 3 == 0 ? rand() % 4 : -1);
+      if (layered) l.delay = 0;
+      layers.push_back(l);
+    }
+    std::vector<int> steps;
+    for (int k = 2; k <= frames; k++) steps.push_back(k);
+    steps.push_back(1 + rand() % frames);
+    steps.push_back(1);
+    EXPECT_EQ(step_like_the_reference(24, 16, layers, steps), "");
+  }
+}
+
+// The same over a screen at the pixel cap (16384 x 8192, 2 GiB of loaded image), where clearing
+// or copying a frame's place once took a third of a second: layered stills whose layers mostly
+// hold nothing open with a disposal work bounded by what the layers drew, and a last pixel kept
+// in the corner is all that remains.
+TEST(LoadGif, DisposalOverAScreenAtThePixelCapCostsWhatTheLayersDrew) {
+  headless_viewer();
+  const int W = 16384, H = 8192;
+  auto layer = [](int l, int t, int w, int h, int disposal, Bytes lzw) {
+    return GifLayer{l, t, w, h, 0, disposal, std::move(lzw)};
+  };
+  const GifLayer empty2 = layer(0, 0, W, H, 2, pack_codes({4, 5}, 2)),
+                 empty3 = layer(0, 0, W, H, 3, pack_codes({4, 5}, 2)),
+                 never = layer(0, 0, 65535, 65535, 2, {}),
+                 sprite = layer(0, 0, 64, 64, 1, pattern_lzw(64 * 64)),
+                 two_rows = layer(0, 0, W, H, 3, lzw_run(2 * W, 3)),
+                 corner = layer(W - 1, H - 1, 1, 1, 1, pattern_lzw(1));
+  struct Case {
+    const char* what;
+    std::vector<GifLayer> layers;
+    int64_t drawn;  // pixels the layers with data cover
+  } cases[] = {
+      {"30 empty layers of disposal 2", then(then({}, 30, empty2), 1, corner), 1},
+      {"30 layers of disposal 2 never decoded", then(then({}, 30, never), 1, corner), 1},
+      {"a sprite, then empty layers of disposal 3 and 2",
+       then(then(then({sprite}, 15, empty3), 15, empty2), 1, corner), 64 * 64 + 1},
+      {"two rows of disposal 3 over a sprite, then empty layers",
+       then(then({sprite, two_rows}, 10, empty2), 1, corner), 64 * 64 + 2 * W + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put_file_buffer(layered_gif(W, H, c.layers));
+    gif_disposal_pixels = 0;
+    ASSERT_NO_FATAL_FAILURE(open_still_like_the_opener());
+    // The opener draws the first layer twice; disposal 3 copies what it covers out and back.
+    EXPECT_LE(gif_disposal_pixels, 4 * c.drawn);
+    ASSERT_EQ(image_xres, W);
+    ASSERT_EQ(image_yres, H);
+    const float none[4] = {0, 0, 0, 0};
+    int64_t first = -1, left = 0;
+    for (int64_t i = 0; i < (int64_t)W * H; i++)
+      if (memcmp(img_content + 4 * i, none, sizeof none) != 0 && left++ == 0) first = i;
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(first, (int64_t)W * H - 1) << "a pixel left at (" << first % W << ", " << first / W
+                                         << ")";
   }
 }

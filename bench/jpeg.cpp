@@ -7,8 +7,9 @@
 // second), beside the library stopping them by its own scan count past scan 500, once.
 // And pictures at the pixel cap whose scans are few but each walks every block: 500 scans that
 // hold no data, Huffman- and arithmetic-coded (to hold: refused within a second), beside the
-// usual 10-scan progression of the same picture (shown); and a picture whose every AC
-// coefficient is non-zero, refined over and over by arithmetic-coded scans of a few bytes each.
+// usual 10-scan progression of the same picture (shown; arithmetic-coded, whose blocks count 8
+// times, refused at this size); and a 4096 x 4096 picture whose every AC coefficient is
+// non-zero, refined over and over by arithmetic-coded scans of a dozen bytes each (refused).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -181,38 +182,9 @@ bool peer_stop_at_500_scans(const Bytes& bytes) {
   return peer_stopped_by_count;
 }
 
-void refuse_many_scans(benchmark::State& st, int w, int h, bool flat) {
-  static Bytes made[2];
-  Bytes& bytes = made[flat];
-  if (bytes.empty()) bytes = many_scans(w, h, flat);
-  if (bytes.empty()) {
-    st.SkipWithError("could not make the file (cjpeg missing?)");
-    return;
-  }
-  put_file_buffer(bytes);
-  unsetenv("NUMBER_OF_PROCESSORS");
-  std::vector<double> ours;
-  int refused = 1;
-  for (auto _ : st) refused &= timed_load(st, ours) != 0;
-  auto t0 = std::chrono::steady_clock::now();
-  bool stopped = peer_stop_at_500_scans(bytes);
-  double theirs = seconds_since(t0);
-  st.counters["file_MB"] = bytes.size() / 1e6;
-  st.counters["refused"] = refused;
-  st.counters["ours_ms"] = 1e3 * median(ours);
-  st.counters["libjpeg_500_scans_ms"] = stopped ? 1e3 * theirs : -1;
-}
-
-void BM_refuse_10000_scans_flat_16384x8192(benchmark::State& st) { refuse_many_scans(st, 16384, 8192, true); }
-void BM_refuse_10000_scans_photo_4096x4096(benchmark::State& st) { refuse_many_scans(st, 4096, 4096, false); }
-
-// Opens the file `make` gives (made once), timed; `refused` says whether every open failed.
-void open_made_file(benchmark::State& st, Bytes (*make)()) {
-  const Bytes bytes = make();
-  if (bytes.empty()) {
-    st.SkipWithError("could not make the file (jpegtran missing?)");
-    return;
-  }
+// Opens the bytes once an iteration, timed: the file's size, whether every open was refused
+// and the median time as counters.
+void time_opens(benchmark::State& st, const Bytes& bytes) {
   put_file_buffer(bytes);
   unsetenv("NUMBER_OF_PROCESSORS");
   std::vector<double> ours;
@@ -221,6 +193,33 @@ void open_made_file(benchmark::State& st, Bytes (*make)()) {
   st.counters["file_KB"] = bytes.size() / 1e3;
   st.counters["refused"] = refused;
   st.counters["ours_ms"] = 1e3 * median(ours);
+}
+
+void refuse_many_scans(benchmark::State& st, int w, int h, bool flat) {
+  static Bytes made[2];
+  Bytes& bytes = made[flat];
+  if (bytes.empty()) bytes = many_scans(w, h, flat);
+  if (bytes.empty()) {
+    st.SkipWithError("could not make the file (cjpeg missing?)");
+    return;
+  }
+  time_opens(st, bytes);
+  auto t0 = std::chrono::steady_clock::now();
+  bool stopped = peer_stop_at_500_scans(bytes);
+  double theirs = seconds_since(t0);
+  st.counters["libjpeg_500_scans_ms"] = stopped ? 1e3 * theirs : -1;
+}
+
+void BM_refuse_10000_scans_flat_16384x8192(benchmark::State& st) { refuse_many_scans(st, 16384, 8192, true); }
+void BM_refuse_10000_scans_photo_4096x4096(benchmark::State& st) { refuse_many_scans(st, 4096, 4096, false); }
+
+// Opens the file `make` gives.
+void open_made_file(benchmark::State& st, Bytes (*make)()) {
+  const Bytes bytes = make();
+  if (bytes.empty())
+    st.SkipWithError("could not make the file (jpegtran missing?)");
+  else
+    time_opens(st, bytes);
 }
 
 // A flat 16384 x 8192 colour picture (4:2:0) as jpegtran makes it progressive, with the options.

@@ -35,7 +35,8 @@ void jpeg_scan_costs(const jpeg_decompress_struct& c, int64_t block_cost, JpegSc
   // part of it.
   const int64_t mcu_w = 8 * c.max_h_samp_factor, mcu_h = 8 * c.max_v_samp_factor;
   const int64_t mcus = (c.image_width + mcu_w - 1) / mcu_w * ((c.image_height + mcu_h - 1) / mcu_h);
-  out.components = c.num_components < JpegScanCosts::MOST_COMPONENTS ? c.num_components : JpegScanCosts::MOST_COMPONENTS;
+  const int most = JpegScanCosts::MOST_COMPONENTS;
+  out.components = c.num_components < most ? c.num_components : most;
   for (int i = 0; i < out.components; i++) {
     const jpeg_component_info& k = c.comp_info[i];
     out.id[i] = k.component_id;

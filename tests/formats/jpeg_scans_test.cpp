@@ -140,25 +140,27 @@ TEST(JpegScans, CountedBeforeDecodingAsTheLibraryCountsThem) {
   EXPECT_EQ(library_scan_count(files[7].second), 18);  // and ImageMagick's for CMYK
 }
 
-// A flat picture at the pixel cap, 4:2:0, as jpegtran makes it progressive (10 scans) with the
-// options; made once a run.
-const Bytes& flat_at_cap(bool arithmetic) {
-  static Bytes made[2];
-  if (made[arithmetic].empty())
-    made[arithmetic] = jpegtran(flat_jpeg(16384, 8192, 3, 2), arithmetic ? "-progressive -arithmetic" : "-progressive");
-  return made[arithmetic];
+// A flat w x h picture, 4:2:0, as jpegtran makes it progressive (10 scans), Huffman- or
+// arithmetic-coded; those at the pixel cap made once a run.
+Bytes flat_progressive(int w, int h, bool arithmetic) {
+  const char* options = arithmetic ? "-progressive -arithmetic" : "-progressive";
+  if (w != 16384 || h != 8192) return jpegtran(flat_jpeg(w, h, 3, 2), options);
+  static Bytes at_cap[2];
+  if (at_cap[arithmetic].empty()) at_cap[arithmetic] = jpegtran(flat_jpeg(w, h, 3, 2), options);
+  return at_cap[arithmetic];
 }
 
 // Files of too many scans: one scan more than the limit, or, at the pixel cap, 490 scans that
-// hold no data after the usual 10, which walk the picture's blocks for minutes, Huffman- or
-// arithmetic-coded. Each is refused at once, before anything is allocated, with the reason on
+// hold no data after the usual 10, Huffman- or arithmetic-coded, which would hold the window for
+// seconds to minutes. Each is refused at once, before anything is allocated, with the reason on
 // the console and for the status line, and without the pause of a library error; with only the
 // library's count to go by the refusal is the same. A file at the scan limit shows as the
 // library's own tool decodes it, before and after.
 TEST(JpegScans, FilesOfTooManyScansAreRefused) {
   headless_viewer();
   Bytes at = progressive_with_scans(JPEG_MAX_SCANS), over = progressive_with_scans(JPEG_MAX_SCANS + 1);
-  if (at.empty() || over.empty() || !have_tool("djpeg") || flat_at_cap(false).empty() || flat_at_cap(true).empty())
+  if (at.empty() || over.empty() || !have_tool("djpeg") || flat_progressive(16384, 8192, false).empty() ||
+      flat_progressive(16384, 8192, true).empty())
     GTEST_SKIP() << "cjpeg, djpeg, jpegtran or Go's test picture missing";
   std::string at_file = fixture_dir() + "/at_limit.jpg", over_file = fixture_dir() + "/over_limit.jpg";
   write_file(at_file, at);
@@ -179,9 +181,9 @@ TEST(JpegScans, FilesOfTooManyScansAreRefused) {
     std::string why;
   } cases[] = {
       {"one scan more than the limit", over, "too many scans (more than " + limit + ")"},
-      {"500 scans at the pixel cap", with_empty_scans(flat_at_cap(false), 490),
+      {"500 scans at the pixel cap", with_empty_scans(flat_progressive(16384, 8192, false), 490),
        "too many scans for a picture of 16384 x 8192 (more than 28)"},
-      {"500 arithmetic-coded scans at the pixel cap", with_empty_scans(flat_at_cap(true), 490),
+      {"500 arithmetic-coded scans at the pixel cap", with_empty_scans(flat_progressive(16384, 8192, true), 490),
        "too many scans for an arithmetic-coded picture of 16384 x 8192 (more than 4)"},
   };
   CountScansFirstAgain restore;
@@ -233,7 +235,7 @@ TEST(JpegScans, TheLibrarysProgressionsFitAtThePixelCap) {
 // last scan would pass them.
 TEST(JpegScans, LargePicturesOfUsualProgressionsDecode) {
   headless_viewer();
-  if (!have_tool("djpeg") || flat_at_cap(false).empty()) GTEST_SKIP() << "djpeg or jpegtran missing";
+  if (!have_tool("djpeg") || flat_progressive(16384, 8192, false).empty()) GTEST_SKIP() << "djpeg or jpegtran missing";
   const struct {
     int w, h;
     bool arithmetic;
@@ -245,8 +247,7 @@ TEST(JpegScans, LargePicturesOfUsualProgressionsDecode) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + (c.arithmetic ? ", arithmetic" : ""));
-    const Bytes jpg = c.w == 16384 ? flat_at_cap(c.arithmetic)
-                                   : jpegtran(flat_jpeg(c.w, c.h, 3, 2), c.arithmetic ? "-progressive -arithmetic" : "-progressive");
+    const Bytes jpg = flat_progressive(c.w, c.h, c.arithmetic);
     ASSERT_EQ(jpeg_scan_count(jpg.data(), (int64_t)jpg.size(), 1 << 30), 10);
     set_status("Ready");
     std::string console;

@@ -48,7 +48,8 @@ Bytes baseline_head(int w, int h, int components, int luma, unsigned char ac_sym
   put16(b, h);
   put16(b, w);
   b.push_back((unsigned char)components);
-  for (int c = 0; c < components; c++) b.insert(b.end(), {(unsigned char)(c + 1), (unsigned char)(c ? 0x11 : luma), 0});
+  for (int c = 0; c < components; c++)
+    b.insert(b.end(), {(unsigned char)(c + 1), (unsigned char)(c ? 0x11 : luma), 0});
   one_code_table(b, 0x00, 0);
   one_code_table(b, 0x10, ac_symbol);
   b.insert(b.end(), {0xFF, 0xDA});

@@ -5,6 +5,11 @@
 // And the refusal of progressive files followed by 10,000 scans of end-of-band runs, which the
 // library would read whole before the first row: the time to the refusal (to hold: well under a
 // second), beside the library stopping them by its own scan count past scan 500, once.
+// And pictures at the pixel cap whose scans are few but each walks every block: 500 scans that
+// hold no data, Huffman- and arithmetic-coded (to hold: refused within a second), beside the
+// usual 10-scan progression of the same picture (shown; arithmetic-coded, whose blocks count 8
+// times, refused at this size); and a 4096 x 4096 picture whose every AC coefficient is
+// non-zero, refined over and over by arithmetic-coded scans of a dozen bytes each (refused).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -25,6 +30,7 @@
 #include "support/bench_timing.h"
 #include "support/exif_tag.h"
 #include "support/extra_scans.h"
+#include "support/flat_jpeg.h"
 #include "support/image_fixtures.h"
 #include "support/synthetic_photo.h"
 #include "view/canvas.h"
@@ -176,6 +182,19 @@ bool peer_stop_at_500_scans(const Bytes& bytes) {
   return peer_stopped_by_count;
 }
 
+// Opens the bytes once an iteration, timed: the file's size, whether every open was refused
+// and the median time as counters.
+void time_opens(benchmark::State& st, const Bytes& bytes) {
+  put_file_buffer(bytes);
+  unsetenv("NUMBER_OF_PROCESSORS");
+  std::vector<double> ours;
+  int refused = 1;
+  for (auto _ : st) refused &= timed_load(st, ours) != 0;
+  st.counters["file_KB"] = bytes.size() / 1e3;
+  st.counters["refused"] = refused;
+  st.counters["ours_ms"] = 1e3 * median(ours);
+}
+
 void refuse_many_scans(benchmark::State& st, int w, int h, bool flat) {
   static Bytes made[2];
   Bytes& bytes = made[flat];
@@ -184,22 +203,57 @@ void refuse_many_scans(benchmark::State& st, int w, int h, bool flat) {
     st.SkipWithError("could not make the file (cjpeg missing?)");
     return;
   }
-  put_file_buffer(bytes);
-  unsetenv("NUMBER_OF_PROCESSORS");
-  std::vector<double> ours;
-  int refused = 1;
-  for (auto _ : st) refused &= timed_load(st, ours) != 0;
+  time_opens(st, bytes);
   auto t0 = std::chrono::steady_clock::now();
   bool stopped = peer_stop_at_500_scans(bytes);
   double theirs = seconds_since(t0);
-  st.counters["file_MB"] = bytes.size() / 1e6;
-  st.counters["refused"] = refused;
-  st.counters["ours_ms"] = 1e3 * median(ours);
   st.counters["libjpeg_500_scans_ms"] = stopped ? 1e3 * theirs : -1;
 }
 
 void BM_refuse_10000_scans_flat_16384x8192(benchmark::State& st) { refuse_many_scans(st, 16384, 8192, true); }
 void BM_refuse_10000_scans_photo_4096x4096(benchmark::State& st) { refuse_many_scans(st, 4096, 4096, false); }
+
+// Opens the file `make` gives.
+void open_made_file(benchmark::State& st, Bytes (*make)()) {
+  const Bytes bytes = make();
+  if (bytes.empty())
+    st.SkipWithError("could not make the file (jpegtran missing?)");
+  else
+    time_opens(st, bytes);
+}
+
+// A flat 16384 x 8192 colour picture (4:2:0) as jpegtran makes it progressive, with the options.
+Bytes cap_progressive(const char* options) { return jpegtran(flat_jpeg(16384, 8192, 3, 2), options); }
+
+Bytes cap_10_scans() {
+  static Bytes made = cap_progressive("-progressive");
+  return made;
+}
+Bytes cap_10_scans_arithmetic() {
+  static Bytes made = cap_progressive("-progressive -arithmetic");
+  return made;
+}
+Bytes cap_500_scans() { return with_empty_scans(cap_10_scans(), 490); }
+Bytes cap_500_scans_arithmetic() { return with_empty_scans(cap_10_scans_arithmetic(), 490); }
+
+// 4096 x 4096, every AC coefficient made non-zero by a first scan and refined by a second: the
+// second repeated 100 times, 12 bytes each, every time a decision for each coefficient.
+Bytes busy_refined_arithmetic() {
+  const std::string script = fixture("refine.txt");
+  const std::string text = "0: 0-0, 0, 0;\n0: 1-63, 0, 1;\n0: 1-63, 1, 0;\n";
+  write_file(script, Bytes(text.begin(), text.end()));
+  return with_last_scan_repeated(jpegtran(busy_jpeg(4096, 4096), "-arithmetic -scans " + script), 100);
+}
+
+void BM_open_10_scans_16384x8192(benchmark::State& st) { open_made_file(st, cap_10_scans); }
+void BM_open_10_scans_arithmetic_16384x8192(benchmark::State& st) { open_made_file(st, cap_10_scans_arithmetic); }
+void BM_refuse_500_empty_scans_16384x8192(benchmark::State& st) { open_made_file(st, cap_500_scans); }
+void BM_refuse_500_empty_scans_arithmetic_16384x8192(benchmark::State& st) {
+  open_made_file(st, cap_500_scans_arithmetic);
+}
+void BM_refuse_100_refinements_arithmetic_4096x4096(benchmark::State& st) {
+  open_made_file(st, busy_refined_arithmetic);
+}
 
 // Upright, and tagged as phones and cameras write other positions: mirrored (2), upside down
 // (3), and turned a quarter either way (6, 8), where every decoded row becomes a column.
@@ -220,3 +274,9 @@ BENCHMARK(BM_open_24mp_jpeg_beside_libjpeg)
 
 BENCHMARK(BM_refuse_10000_scans_flat_16384x8192)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_refuse_10000_scans_photo_4096x4096)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+BENCHMARK(BM_open_10_scans_16384x8192)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_open_10_scans_arithmetic_16384x8192)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_refuse_500_empty_scans_16384x8192)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_refuse_500_empty_scans_arithmetic_16384x8192)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_refuse_100_refinements_arithmetic_4096x4096)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -101,11 +101,35 @@ const char* too_many_scans() {
   return text;
 }
 
+// The picture's size, upright (set before anything is decoded).
+int xres, yres;
+
+// The scans before the one that took the blocks walked past the limit are those that fit.
+const char* too_many_scans_for_size(const jpeg_decompress_struct& c, int64_t fitting) {
+  static char text[128];
+  snprintf(text, sizeof text, "too many scans for %s picture of %d x %d (more than %lld)",
+           c.arith_code ? "an arithmetic-coded" : "a", xres, yres, (long long)fitting);
+  return text;
+}
+
+int64_t block_cost(const jpeg_decompress_struct& c) { return c.arith_code ? JPEG_ARITHMETIC_BLOCK_COST : 1; }
+
+// A file of several scans is read whole before its first row, each scan walking the blocks of
+// the components it covers: what the scans the library has met cost so far.
+bool several_scans;
+int scan_met;
+int64_t scans_cost;
+
 // The library calls this before each row of blocks it reads, of every scan, and counts the scans
-// it has met: past the limit the decode ends as a fatal error would end it, without the pause.
+// it has met: past either limit the decode ends as a fatal error would end it, without the pause.
 // The count before decoding refuses such files sooner; this count is the one the library goes by.
 void watch_scans(j_common_ptr c) {
-  if (((j_decompress_ptr)c)->input_scan_number > JPEG_MAX_SCANS) leave_library(c, too_many_scans(), 0);
+  j_decompress_ptr d = (j_decompress_ptr)c;
+  if (d->input_scan_number > JPEG_MAX_SCANS) leave_library(c, too_many_scans(), 0);
+  if (!several_scans || d->input_scan_number == scan_met) return;
+  scan_met = d->input_scan_number;
+  scans_cost += block_cost(*d) * d->MCUs_per_row * d->MCU_rows_in_scan * d->blocks_in_MCU;
+  if (scans_cost > JPEG_MAX_SCAN_BLOCKS) leave_library(c, too_many_scans_for_size(*d, scan_met - 1), 0);
 }
 
 // Warnings (negative levels) are printed; trace messages are not.
@@ -121,7 +145,7 @@ void my_warn_msg(j_common_ptr c, int level) {
 // The decoded picture: W x H in the file's frame, shown upright in xres x yres. The library
 // writes its rows straight into `samples`; the smoothing workers read them from there, turning
 // the picture upright as they go.
-int W, H, xres, yres, kind, components;
+int W, H, kind, components;
 int rows_read;
 unsigned char* samples = nullptr;
 size_t samples_size = 0;
@@ -277,11 +301,19 @@ int decode(int orientation) {
   upright_size(orientation, W, H, &xres, &yres);
   if ((int64_t)W * H > jpeg_max_pixels) return refuse("the picture is too large");
   // A file of several scans is read whole before its first row; one of a single scan is never
-  // read past it. Counted in the buffer, too many scans are refused at once, before anything is
-  // allocated, rather than after the library has walked the picture 500 times.
-  if (jpeg_count_scans_first && jpeg_has_multiple_scans(&cinfo) &&
-      jpeg_scan_count(bin_content, bin_allocated, JPEG_MAX_SCANS) > JPEG_MAX_SCANS)
-    return refuse(too_many_scans());
+  // read past it. Counted in the buffer, too many scans, or scans that walk too many blocks, are
+  // refused at once, before anything is allocated, rather than after the library has walked
+  // them all.
+  several_scans = jpeg_has_multiple_scans(&cinfo);
+  scan_met = 0;
+  scans_cost = 0;
+  if (jpeg_count_scans_first && several_scans) {
+    JpegScanCosts costs;
+    jpeg_scan_costs(cinfo, block_cost(cinfo), costs);
+    JpegScanTally t = jpeg_scan_tally(bin_content, bin_allocated, costs, JPEG_MAX_SCANS, JPEG_MAX_SCAN_BLOCKS);
+    if (t.scans > JPEG_MAX_SCANS) return refuse(too_many_scans());
+    if (t.cost > JPEG_MAX_SCAN_BLOCKS) return refuse(too_many_scans_for_size(cinfo, t.scans - 1));
+  }
   int sized = size_loaded_image(xres, yres);
   if (sized == SIZE_REFUSED) return refuse("the picture is too large");
   if (sized == SIZE_NO_MEMORY) {

@@ -95,16 +95,36 @@ namespace {
 jmp_buf count_env;
 void count_error_exit(j_common_ptr) { longjmp(count_env, 1); }
 void count_quietly(j_common_ptr, int) {}
-}  // namespace
 
-int library_scan_count(const Bytes& jpg) {
+// The library calls this before each row of blocks of every scan; a scan's numbers are set when
+// it starts.
+int scan_met;
+int64_t blocks_walked;
+void count_blocks(j_common_ptr c) {
+  j_decompress_ptr d = (j_decompress_ptr)c;
+  if (d->input_scan_number == scan_met) return;
+  scan_met = d->input_scan_number;
+  blocks_walked += (int64_t)d->MCUs_per_row * d->MCU_rows_in_scan * d->blocks_in_MCU;
+}
+
+// The library's decode of the whole file: its scan count and the blocks walked for them, or -1.
+struct LibraryScans {
+  int scans;
+  int64_t blocks;
+};
+LibraryScans library_scans(const Bytes& jpg) {
   static jpeg_decompress_struct cinfo;
   static jpeg_error_mgr jerr;
+  static jpeg_progress_mgr progress;
   static std::vector<unsigned char> row;  // nothing with a destructor in the frame jumped out of
   cinfo.err = jpeg_std_error(&jerr);
   jerr.error_exit = count_error_exit;
   jerr.emit_message = count_quietly;
   jpeg_create_decompress(&cinfo);
+  progress.progress_monitor = count_blocks;
+  cinfo.progress = &progress;
+  scan_met = 0;
+  blocks_walked = 0;
   volatile int scans = -1;
   if (setjmp(count_env) == 0) {
     jpeg_mem_src(&cinfo, jpg.data(), (unsigned long)jpg.size());
@@ -119,8 +139,12 @@ int library_scan_count(const Bytes& jpg) {
     scans = cinfo.input_scan_number;
   }
   jpeg_destroy_decompress(&cinfo);
-  return scans;
+  return {scans, scans < 0 ? -1 : blocks_walked};
 }
+}  // namespace
+
+int library_scan_count(const Bytes& jpg) { return library_scans(jpg).scans; }
+int64_t library_scan_blocks(const Bytes& jpg) { return library_scans(jpg).blocks; }
 
 Bytes progressive_with_scans(int scans) {
   std::string f = fixture_dir() + "/progressive.jpg";

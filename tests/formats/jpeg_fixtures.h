@@ -32,6 +32,9 @@ bool decode_unsmoothed(const std::string& jpg, Picture& out);
 // The scans the JPEG library reads of a file when it decodes it whole (its own count), or -1
 // when it refuses the file.
 int library_scan_count(const Bytes& jpg);
+// The blocks the library walks for those scans, each scan's as the library counts them when it
+// starts it (its MCUs times their blocks), summed; -1 when it refuses the file.
+int64_t library_scan_blocks(const Bytes& jpg);
 
 // Go's photo as a progressive JPEG by cjpeg, with scans of end-of-band runs added to make
 // `scans` in all (at least cjpeg's own); empty when cjpeg or the photo is missing.

@@ -8,6 +8,7 @@
 #include "app/window.h"
 #include "formats/jpeg.h"
 #include "jpeg_fixtures.h"
+#include "support/flat_jpeg.h"
 #include "support/headless.h"
 #include "view/canvas.h"
 #include "view/zoom.h"
@@ -60,26 +61,38 @@ TEST(JpegOpen, PhonePhotoDamagedFileAndFakeFile) {
   EXPECT_EQ(status_text(), "");
 }
 
-// A progressive file followed by more scans than any encoder writes: the status line says why,
-// the view is the empty one, and the next file opens.
+// A progressive file followed by more scans than any encoder writes, or by fewer that walk too
+// many blocks for its size: the status line says why, the view is the empty one, and the next
+// file opens.
 TEST(JpegOpen, TooManyScansSayWhyOnTheStatusLine) {
   headless_viewer();
   Bytes over = progressive_with_scans(JPEG_MAX_SCANS + 1), at = progressive_with_scans(JPEG_MAX_SCANS);
-  if (over.empty() || at.empty()) GTEST_SKIP() << "cjpeg or Go's picture missing";
-  std::string over_file = fixture_dir() + "/scans.jpg", at_file = fixture_dir() + "/fewer_scans.jpg";
-  write_file(over_file, over);
+  Bytes large = jpegtran(flat_jpeg(16384, 8192, 3, 2), "-progressive");
+  if (over.empty() || at.empty() || large.empty()) GTEST_SKIP() << "cjpeg, jpegtran or Go's picture missing";
+  std::string at_file = fixture_dir() + "/fewer_scans.jpg";
   write_file(at_file, at);
+  const struct {
+    std::string file;
+    Bytes bytes;
+    std::string why;
+  } cases[] = {
+      {fixture_dir() + "/scans.jpg", over, "too many scans (more than " + std::to_string(JPEG_MAX_SCANS) + ")"},
+      {fixture_dir() + "/large.jpg", with_empty_scans(large, 490),
+       "too many scans for a picture of 16384 x 8192 (more than 28)"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    write_file(c.file, c.bytes);
+    open_file(c.file);
+    EXPECT_EQ(status_text(), "error reading " + c.file + ": " + c.why + "\n");
+    EXPECT_EQ(contentview, 0);
+    EXPECT_EQ(std::string(window->label()), c.file);
 
-  open_file(over_file);
-  EXPECT_EQ(status_text(), "error reading " + over_file + ": too many scans (more than " +
-                               std::to_string(JPEG_MAX_SCANS) + ")\n");
-  EXPECT_EQ(contentview, 0);
-  EXPECT_EQ(std::string(window->label()), over_file);
-
-  open_file(at_file);
-  EXPECT_EQ(status_text(), "");
-  EXPECT_EQ(contentview, 1);
-  EXPECT_EQ(image_xres, 150);
+    open_file(at_file);
+    EXPECT_EQ(status_text(), "");
+    EXPECT_EQ(contentview, 1);
+    EXPECT_EQ(image_xres, 150);
+  }
 }
 
 }  // namespace

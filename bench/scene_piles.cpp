@@ -1,10 +1,13 @@
 // Objects piled up in one place, each file opened as a user opens it into a 1000 x 800 window
 // (file read, reader, fit, frame, posting): a 1 MB binary STL of 20,000 copies of one large
-// sloped facet (the reader cuts each copy into 32 pieces), and a .pdb.gz of 100,000 carbon atoms
-// at one point, exactly and within 0.005 A of it (the file's three decimals leave some hundreds
-// of distinct places). Then a frame of each pile as a drag step renders it. No other renderer of
-// these scenes is packaged to time beside it. The figures to hold (medians): each opened within
-// a few times the open of a single copy, well under a second.
+// sloped facet (the reader cuts each copy into 32 pieces), a 5 MB one of 100,000 facets, every
+// other with a NaN or infinite corner and the rest that facet, and a .pdb.gz of 100,000 carbon
+// atoms at one point, exactly and within 0.005 A of it (the file's three decimals leave some
+// hundreds of distinct places). Then a frame of each pile as a drag step renders it. No other
+// renderer of these scenes is packaged to time beside it; "cells" counts the cells the drawers
+// visited one by one. The figures to hold (medians): the facets and the atoms at a point opened
+// within a few times the open of a single copy, well under a second; the atoms within a hair in
+// a few seconds at most.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "scene3d/abuffer.h"
 #include "scene3d/navigate.h"
 #include "scene3d/scene.h"
 #include "support/headless.h"
@@ -31,16 +35,21 @@ TempDir& dir() {
   return d;
 }
 
-// A binary STL of `copies` copies of one facet.
-std::string facet_copies(int copies) {
-  const std::string path = dir().path + "/facet_" + std::to_string(copies) + ".stl";
+// A binary STL of `copies` copies of one facet; with `unusable`, every other facet has a NaN or
+// an infinite corner instead.
+std::string facet_copies(int copies, bool unusable = false) {
+  const std::string path =
+      dir().path + "/facet_" + std::to_string(copies) + (unusable ? "_nan" : "") + ".stl";
   const float record[12] = {0, -0.6f, 0.8f, 0, 0, 0, 100, 0, 40, 0, 100, 80};
   Bytes out(80, ' ');
   memcpy(out.data(), "pile", 4);
   for (int k = 0; k < 4; k++) out.push_back((unsigned char)((unsigned)copies >> (8 * k)));
   for (int c = 0; c < copies; c++) {
-    const unsigned char* r = (const unsigned char*)record;
-    out.insert(out.end(), r, r + 48);
+    float r[12];
+    memcpy(r, record, sizeof r);
+    if (unusable && c % 2) r[3 + c % 9] = c % 4 == 1 ? NAN : INFINITY;
+    const unsigned char* b = (const unsigned char*)r;
+    out.insert(out.end(), b, b + 48);
     out.push_back(0), out.push_back(0);
   }
   write_file(path, out);
@@ -63,10 +72,9 @@ std::string atom_pile(int atoms, double spread) {
         for (double& c : d) c = u(rng);
       while (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] > 1);
     char line[96];
-    const int n = snprintf(line, sizeof line,
-                           "ATOM  %5d  C   GLY A   1    %8.3f%8.3f%8.3f  1.00 10.00           C\n",
-                           (i + 1) % 100000, 12 + spread * d[0], -7 + spread * d[1],
-                           3 + spread * d[2]);
+    const int n = snprintf(
+        line, sizeof line, "ATOM  %5d  C   GLY A   1    %8.3f%8.3f%8.3f  1.00 10.00           C\n",
+        (i + 1) % 100000, 12 + spread * d[0], -7 + spread * d[1], 3 + spread * d[2]);
     gzwrite(gz, line, (unsigned)n);
   }
   return gzclose(gz) == Z_OK ? path : "";
@@ -75,12 +83,16 @@ std::string atom_pile(int atoms, double spread) {
 void open_pile(benchmark::State& state, const std::string& path, int kind) {
   headless_viewer(1000, 800);
   if (path.empty() || dir().path.empty()) return state.SkipWithError("the file was not written");
+  int64_t cells = 0;
   for (auto _ : state) {
     set_content_empty();
+    const int64_t before = scene3d::cell_visits;
     open_as_user(path);
+    cells = scene3d::cell_visits - before;
     if (content != kind) return state.SkipWithError(("not opened: " + path).c_str());
   }
   state.counters["points"] = scene3d::n_atoms;
+  state.counters["cells"] = (double)cells;
 }
 
 void frame_pile(benchmark::State& state, const std::string& path, int kind) {
@@ -88,7 +100,13 @@ void frame_pile(benchmark::State& state, const std::string& path, int kind) {
   if (path.empty() || dir().path.empty()) return state.SkipWithError("the file was not written");
   open_as_user(path);
   if (content != kind) return state.SkipWithError(("not opened: " + path).c_str());
-  for (auto _ : state) scene3d::srtm3_rotate(7, 4);
+  int64_t cells = 0;
+  for (auto _ : state) {
+    const int64_t before = scene3d::cell_visits;
+    scene3d::srtm3_rotate(7, 4);
+    cells = scene3d::cell_visits - before;
+  }
+  state.counters["cells"] = (double)cells;
 }
 
 const std::string& one_facet() {
@@ -97,6 +115,10 @@ const std::string& one_facet() {
 }
 const std::string& facets() {
   static const std::string p = facet_copies(20000);
+  return p;
+}
+const std::string& facets_among_unusable() {
+  static const std::string p = facet_copies(100000, true);
   return p;
 }
 const std::string& one_atom() {
@@ -114,6 +136,9 @@ const std::string& atoms_within_a_hair() {
 
 void BM_open_one_facet(benchmark::State& s) { open_pile(s, one_facet(), CONTENT_STL); }
 void BM_open_facet_copies_20000(benchmark::State& s) { open_pile(s, facets(), CONTENT_STL); }
+void BM_open_facet_copies_among_unusable_100000(benchmark::State& s) {
+  open_pile(s, facets_among_unusable(), CONTENT_STL);
+}
 void BM_open_one_atom(benchmark::State& s) { open_pile(s, one_atom(), CONTENT_PDB); }
 void BM_open_atoms_at_a_point_100000(benchmark::State& s) {
   open_pile(s, atoms_at_a_point(), CONTENT_PDB);
@@ -136,6 +161,7 @@ void BM_frame_atoms_within_a_hair_100000(benchmark::State& s) {
 
 PILE_BENCH(BM_open_one_facet);
 PILE_BENCH(BM_open_facet_copies_20000);
+PILE_BENCH(BM_open_facet_copies_among_unusable_100000);
 PILE_BENCH(BM_open_one_atom);
 PILE_BENCH(BM_open_atoms_at_a_point_100000);
 PILE_BENCH(BM_open_atoms_within_a_hair_100000);

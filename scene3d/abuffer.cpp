@@ -221,8 +221,7 @@ int64_t tiles_needed(int rows) {
 
 Cover cover_rows(int ys, int ye) {
   Cover c;
-  if (!skip_hidden || Axres <= 0 || Ayres <= 0 || ye > Ayres ||
-      tiles_needed(Ayres) > tiles_alloc)
+  if (!skip_hidden || Axres <= 0 || Ayres <= 0 || ye > Ayres || tiles_needed(Ayres) > tiles_alloc)
     return c;
   c.ntx = (Axres + kTile - 1) / kTile;
   c.ty0 = (ys + kTile - 1) / kTile;
@@ -437,8 +436,8 @@ void draw_spheres(int cx, int cy, int stride, int pass, int ys, int ye, Order or
       };
       // No cell of the sphere is farther than its centre.
       const int64_t box = (int64_t)(2 * r2 + 1) * (2 * r2 + 1);
-      visits += draw_by_tiles(cover, box, cy + j0, cy + j1, std::max(depth, front), span, bound,
-                              cells);
+      visits +=
+          draw_by_tiles(cover, box, cy + j0, cy + j1, std::max(depth, front), span, bound, cells);
     } else {
       // The cut face: a flat disc in the clip plane.
       const float z = depth - e;

@@ -174,25 +174,27 @@ TEST_F(HiddenWork, ObjectsBehindCostLittle) {
   const std::vector<Ball> corners = ball_cloud(1800, 9, 12, 0);
   for (size_t k = 0; k + 2 < corners.size(); k += 3)
     mesh.push_back(facet(corners[k].x, corners[k].y, corners[k].z - 5, corners[k + 1].x,
-                         corners[k + 1].y, corners[k + 1].z - 5, corners[k + 2].x,
-                         corners[k + 2].y, corners[k + 2].z - 5));
+                         corners[k + 1].y, corners[k + 1].z - 5, corners[k + 2].x, corners[k + 2].y,
+                         corners[k + 2].z - 5));
+  // Each scene with its front object alone (the first ball, the first two facets) and whole.
   const struct {
     const char* name;
-    int (*show)(const std::vector<Ball>&, const std::vector<tri>&, bool);
+    std::vector<Ball> front_balls, balls;
+    std::vector<tri> front_mesh, mesh;
   } cases[] = {
-      {"spheres", [](const std::vector<Ball>& b, const std::vector<tri>&,
-                     bool front_only) { return show_spheres(front_only ? std::vector<Ball>{b[0]} : b); }},
-      {"triangles", [](const std::vector<Ball>&, const std::vector<tri>& m, bool front_only) {
-         return show_mesh(front_only ? std::vector<tri>(m.begin(), m.begin() + 2) : m);
-       }},
+      {"spheres", {balls[0]}, balls, {}, {}},
+      {"triangles", {}, {}, {mesh[0], mesh[1]}, mesh},
+  };
+  auto show = [](const std::vector<Ball>& b, const std::vector<tri>& m) {
+    return b.empty() ? show_mesh(m) : show_spheres(b);
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     int64_t front, all, front_every, all_every;
-    ASSERT_EQ(c.show(balls, mesh, true), 0);
+    ASSERT_EQ(show(c.front_balls, c.front_mesh), 0);
     paint(&front);
     paint_every_cell(&front_every);
-    ASSERT_EQ(c.show(balls, mesh, false), 0);
+    ASSERT_EQ(show(c.balls, c.mesh), 0);
     const Frame drawn = paint(&all);
     expect_same(paint_every_cell(&all_every), drawn);
     // Nothing but the front object shows.
@@ -225,7 +227,8 @@ TEST_F(HiddenWork, FrameIsWhatDrawingEveryCellGives) {
   for (int i = 0; i < 800; i++) {
     const double x = 8 * u(rng), y = 8 * u(rng), z = 8 * u(rng), r = 0.5 + 2 * (u(rng) + 1);
     nested.push_back({x, y, z, r, 6});
-    nested.push_back({x + 0.1 * u(rng) * r, y + 0.1 * u(rng) * r, z + 0.1 * u(rng) * r, 0.7 * r, 7});
+    nested.push_back(
+        {x + 0.1 * u(rng) * r, y + 0.1 * u(rng) * r, z + 0.1 * u(rng) * r, 0.7 * r, 7});
   }
   std::vector<tri> mesh = tetrahedron(14);
   for (int i = 0; i < 400; i++) {
@@ -236,31 +239,21 @@ TEST_F(HiddenWork, FrameIsWhatDrawingEveryCellGives) {
     for (double* p : {t.a, t.b, t.c}) p[2] += 1e-4 * u(rng);
     mesh.push_back(t);
   }
+  const std::vector<Ball> none;
   const struct {
     const char* name;
-    int (*show)(const std::vector<Ball>&, const std::vector<tri>&);
-    const std::vector<Ball>& balls;
+    const std::vector<Ball>& balls;  // none: the mesh
     bool clip;
   } cases[] = {
-      {"spheres within a hair", [](const std::vector<Ball>& b, const std::vector<tri>&) {
-         return show_spheres(b);
-       }, hair, false},
-      {"repeats cut by the clip plane", [](const std::vector<Ball>& b, const std::vector<tri>&) {
-         return show_spheres(b);
-       }, cut, true},
-      {"tiny balls", [](const std::vector<Ball>& b, const std::vector<tri>&) {
-         return show_spheres(b);
-       }, tiny, false},
-      {"balls in balls", [](const std::vector<Ball>& b, const std::vector<tri>&) {
-         return show_spheres(b);
-       }, nested, false},
-      {"repeated sloped triangles", [](const std::vector<Ball>&, const std::vector<tri>& m) {
-         return show_mesh(m);
-       }, hair, false},
+      {"spheres within a hair", hair, false},
+      {"repeats cut by the clip plane", cut, true},
+      {"tiny balls", tiny, false},
+      {"balls in balls", nested, false},
+      {"repeated sloped triangles", none, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(c.show(c.balls, mesh), 0);
+    ASSERT_EQ(c.balls.empty() ? show_mesh(mesh) : show_spheres(c.balls), 0);
     for (int turn = 0; turn < 3; turn++) {
       SCOPED_TRACE(turn);
       rot_x = 90 - 35 * turn, rot_y = 17 * turn, rot_z = 50 * turn;

@@ -2,11 +2,12 @@
 // (file read, reader, fit, frame, posting): a 1 MB binary STL of 20,000 copies of one large
 // sloped facet (the reader cuts each copy into 32 pieces), a 5 MB one of 100,000 facets, every
 // other with a NaN or infinite corner and the rest that facet, and a .pdb.gz of 100,000 carbon
-// atoms at one point, exactly and within 0.005 A of it (the file's three decimals leave some
-// hundreds of distinct places). Then a frame of each pile as a drag step renders it. No other
+// atoms at one point, exactly, within 0.005 A of it (the file's three decimals leave some hundreds
+// of distinct places) and within 0.03 A (about as many distinct places as atoms, each but partly
+// hidden where its sphere slopes). Then a frame of each pile as a drag step renders it. No other
 // renderer of these scenes is packaged to time beside it; "cells" counts the cells the drawers
 // visited one by one. The figures to hold (medians): the facets and the atoms at a point opened
-// within a few times the open of a single copy, well under a second; the atoms within a hair in
+// within a few times the open of a single copy, well under a second; the atoms within 0.005 A in
 // a few seconds at most.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -133,6 +134,10 @@ const std::string& atoms_within_a_hair() {
   static const std::string p = atom_pile(100000, 0.005);
   return p;
 }
+const std::string& atoms_within_a_few_hairs() {
+  static const std::string p = atom_pile(100000, 0.03);
+  return p;
+}
 
 void BM_open_one_facet(benchmark::State& s) { open_pile(s, one_facet(), CONTENT_STL); }
 void BM_open_facet_copies_20000(benchmark::State& s) { open_pile(s, facets(), CONTENT_STL); }
@@ -145,6 +150,9 @@ void BM_open_atoms_at_a_point_100000(benchmark::State& s) {
 }
 void BM_open_atoms_within_a_hair_100000(benchmark::State& s) {
   open_pile(s, atoms_within_a_hair(), CONTENT_PDB);
+}
+void BM_open_atoms_within_a_few_hairs_100000(benchmark::State& s) {
+  open_pile(s, atoms_within_a_few_hairs(), CONTENT_PDB);
 }
 void BM_frame_facet_copies_20000(benchmark::State& s) { frame_pile(s, facets(), CONTENT_STL); }
 void BM_frame_atoms_within_a_hair_100000(benchmark::State& s) {
@@ -165,6 +173,7 @@ PILE_BENCH(BM_open_facet_copies_among_unusable_100000);
 PILE_BENCH(BM_open_one_atom);
 PILE_BENCH(BM_open_atoms_at_a_point_100000);
 PILE_BENCH(BM_open_atoms_within_a_hair_100000);
+PILE_BENCH(BM_open_atoms_within_a_few_hairs_100000);
 PILE_BENCH(BM_frame_facet_copies_20000);
 PILE_BENCH(BM_frame_atoms_within_a_hair_100000);
 

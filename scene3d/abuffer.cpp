@@ -263,10 +263,29 @@ bool tile_hidden(const Cover& c, int tx, int ty, float upper, Bound bound) {
   return true;
 }
 
+// Whether tile (tx, ty) may be covered: its witness (a cell as far as the tile's farthest, or
+// one that failed a test) is not background.
+bool tile_covered(const Cover& c, int tx, int ty) {
+  const Tile& t = tiles[(int64_t)ty * c.ntx + tx];
+  const int x = tx * kTile + t.witness % kTile, y = ty * kTile + t.witness / kTile;
+  return Dbuffer[(int64_t)y * Axres + x] < 1e19f;
+}
+
+// Whether every cell of rows y0 .. y1 and columns x0 .. x1 holds a depth nearer than b.
+bool cells_nearer(int y0, int y1, int x0, int x1, float b) {
+  for (int y = y0; y <= y1; y++) {
+    const float* D = Dbuffer + (int64_t)y * Axres;
+    for (int x = x0; x <= x1; x++)
+      if (!(D[x] < b)) return false;
+  }
+  return true;
+}
+
 // Cells of one object over rows first .. last of a drawer's range, tile by tile where the tiles
 // are kept: span(Y, &x0, &x1) gives row Y's columns (false: none), cells(Y, x0, x1) draws them,
 // and a tile is passed over when tile_hidden(upper, bound(Y0, Y1, X0, X1)) holds, with Y0 .. Y1
-// and X0 .. X1 the object's rows and columns inside the tile. Returns the cells drawn.
+// and X0 .. X1 the object's rows and columns inside the tile (or a quarter of it when all its
+// cells are nearer than bound() over the quarter). Returns the cells drawn.
 // Objects whose box holds fewer cells than `kTiledCells` are drawn cell by cell: the tests
 // would cost about what they save.
 template <class Span, class Bound, class Cells>
@@ -299,9 +318,26 @@ int64_t draw_by_tiles(const Cover& c, int64_t box_cells, int first, int last, fl
     for (int tx = lo / kTile; lo <= hi && tx <= hi / kTile; tx++) {
       const int X0 = std::max(lo, tx * kTile), X1 = std::min(hi, tx * kTile + kTile - 1);
       if (tile_hidden(c, tx, ty, upper, [&] { return bound(Y, Yend, X0, X1); })) continue;
-      for (int y = Y; y <= Yend; y++) {
-        const int a = std::max(sx0[y - Y], X0), b = std::min(sx1[y - Y], X1);
-        if (a <= b) cells(y, a, b), drawn += b - a + 1;
+      auto draw_rect = [&](int y0, int y1, int x0, int x1) {
+        for (int y = y0; y <= y1; y++) {
+          const int a = std::max(sx0[y - Y], x0), b = std::min(sx1[y - Y], x1);
+          if (a <= b) cells(y, a, b), drawn += b - a + 1;
+        }
+      };
+      if (!tile_covered(c, tx, ty)) {
+        draw_rect(Y, Yend, X0, X1);
+        continue;
+      }
+      // The object is not wholly behind a covered tile, but may be behind a quarter of it: where
+      // the object slopes, its nearest depth over a quarter is farther than over the tile. Each
+      // row still takes its cells from left to right (the cut faces' generators count on it).
+      const int ym = ty * kTile + kTile / 2, xm = tx * kTile + kTile / 2;
+      for (int q = 0; q < 4; q++) {
+        const int qy0 = q < 2 ? Y : std::max(Y, ym), qy1 = q < 2 ? std::min(Yend, ym - 1) : Yend;
+        const int qx0 = q % 2 ? std::max(X0, xm) : X0, qx1 = q % 2 ? X1 : std::min(X1, xm - 1);
+        if (qy0 > qy1 || qx0 > qx1 || cells_nearer(qy0, qy1, qx0, qx1, bound(qy0, qy1, qx0, qx1)))
+          continue;
+        draw_rect(qy0, qy1, qx0, qx1);
       }
     }
     Y = Yend + 1;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,18 @@ TempDir& dir() {
   return d;
 }
 
+// The files written in this run.
+std::set<std::string>& written() {
+  static std::set<std::string> made;
+  return made;
+}
+
 // A binary STL of `copies` copies of one facet; with `unusable`, every other facet has a NaN or
-// an infinite corner instead.
+// an infinite corner instead. Written once a run.
 std::string facet_copies(int copies, bool unusable = false) {
   const std::string path =
       dir().path + "/facet_" + std::to_string(copies) + (unusable ? "_nan" : "") + ".stl";
+  if (written().count(path)) return path;
   const float record[12] = {0, -0.6f, 0.8f, 0, 0, 0, 100, 0, 40, 0, 100, 80};
   Bytes out(80, ' ');
   memcpy(out.data(), "pile", 4);
@@ -54,15 +62,17 @@ std::string facet_copies(int copies, bool unusable = false) {
     out.push_back(0), out.push_back(0);
   }
   write_file(path, out);
+  written().insert(path);
   return path;
 }
 
-// A gzip PDB file of `atoms` carbon atoms within `spread` A of (12, -7, 3), "" when it could
-// not be written.
+// A gzip PDB file of `atoms` carbon atoms within `spread` A of (12, -7, 3), written once a run;
+// "" when it could not be written.
 std::string atom_pile(int atoms, double spread) {
   char name[64];
   snprintf(name, sizeof name, "/pile_%d_%g.pdb.gz", atoms, spread);
   const std::string path = dir().path + name;
+  if (written().count(path)) return path;
   gzFile gz = gzopen(path.c_str(), "wb9");
   if (!gz) return "";
   std::mt19937 rng(5);
@@ -78,7 +88,9 @@ std::string atom_pile(int atoms, double spread) {
         (i + 1) % 100000, 12 + spread * d[0], -7 + spread * d[1], 3 + spread * d[2]);
     gzwrite(gz, line, (unsigned)n);
   }
-  return gzclose(gz) == Z_OK ? path : "";
+  if (gzclose(gz) != Z_OK) return "";
+  written().insert(path);
+  return path;
 }
 
 void open_pile(benchmark::State& state, const std::string& path, int kind) {
@@ -110,53 +122,28 @@ void frame_pile(benchmark::State& state, const std::string& path, int kind) {
   state.counters["cells"] = (double)cells;
 }
 
-const std::string& one_facet() {
-  static const std::string p = facet_copies(1);
-  return p;
+void BM_open_one_facet(benchmark::State& s) { open_pile(s, facet_copies(1), CONTENT_STL); }
+void BM_open_facet_copies_20000(benchmark::State& s) {
+  open_pile(s, facet_copies(20000), CONTENT_STL);
 }
-const std::string& facets() {
-  static const std::string p = facet_copies(20000);
-  return p;
-}
-const std::string& facets_among_unusable() {
-  static const std::string p = facet_copies(100000, true);
-  return p;
-}
-const std::string& one_atom() {
-  static const std::string p = atom_pile(1, 0);
-  return p;
-}
-const std::string& atoms_at_a_point() {
-  static const std::string p = atom_pile(100000, 0);
-  return p;
-}
-const std::string& atoms_within_a_hair() {
-  static const std::string p = atom_pile(100000, 0.005);
-  return p;
-}
-const std::string& atoms_within_a_few_hairs() {
-  static const std::string p = atom_pile(100000, 0.03);
-  return p;
-}
-
-void BM_open_one_facet(benchmark::State& s) { open_pile(s, one_facet(), CONTENT_STL); }
-void BM_open_facet_copies_20000(benchmark::State& s) { open_pile(s, facets(), CONTENT_STL); }
 void BM_open_facet_copies_among_unusable_100000(benchmark::State& s) {
-  open_pile(s, facets_among_unusable(), CONTENT_STL);
+  open_pile(s, facet_copies(100000, true), CONTENT_STL);
 }
-void BM_open_one_atom(benchmark::State& s) { open_pile(s, one_atom(), CONTENT_PDB); }
+void BM_open_one_atom(benchmark::State& s) { open_pile(s, atom_pile(1, 0), CONTENT_PDB); }
 void BM_open_atoms_at_a_point_100000(benchmark::State& s) {
-  open_pile(s, atoms_at_a_point(), CONTENT_PDB);
+  open_pile(s, atom_pile(100000, 0), CONTENT_PDB);
 }
 void BM_open_atoms_within_a_hair_100000(benchmark::State& s) {
-  open_pile(s, atoms_within_a_hair(), CONTENT_PDB);
+  open_pile(s, atom_pile(100000, 0.005), CONTENT_PDB);
 }
 void BM_open_atoms_within_a_few_hairs_100000(benchmark::State& s) {
-  open_pile(s, atoms_within_a_few_hairs(), CONTENT_PDB);
+  open_pile(s, atom_pile(100000, 0.03), CONTENT_PDB);
 }
-void BM_frame_facet_copies_20000(benchmark::State& s) { frame_pile(s, facets(), CONTENT_STL); }
+void BM_frame_facet_copies_20000(benchmark::State& s) {
+  frame_pile(s, facet_copies(20000), CONTENT_STL);
+}
 void BM_frame_atoms_within_a_hair_100000(benchmark::State& s) {
-  frame_pile(s, atoms_within_a_hair(), CONTENT_PDB);
+  frame_pile(s, atom_pile(100000, 0.005), CONTENT_PDB);
 }
 
 #define PILE_BENCH(f)                 \

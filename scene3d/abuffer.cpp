@@ -18,6 +18,7 @@
 namespace scene3d {
 
 int UseBall = 1;
+std::atomic<int64_t> cell_visits{0};
 
 namespace {
 
@@ -48,6 +49,20 @@ int64_t run_rows_alloc = 0;
 RowRange* quad_cell_rows = nullptr;
 int64_t quad_cell_rows_alloc = 0;
 constexpr int kEmptyMin = 32500, kEmptyMax = -32500;
+
+// Coverage: the frame in tiles of kTile x kTile cells, each with the farthest depth its cells can
+// hold (an upper bound: depths only ever come nearer while a chunk is drawn, so a bound once true
+// stays true) and a witness, the offset of a cell of the tile that was found at least as far as
+// some object. An object whose nearest depth over a tile is farther than the tile's farthest
+// passes the whole tile over with one comparison. Only whole tile rows inside a drawer's range of
+// rows are kept (so that no two workers share a tile); the drawer starts them unknown.
+constexpr int kTile = 8, kTiledCells = 4 * kTile * kTile;
+struct Tile {
+  float far;
+  int witness;
+};
+Tile* tiles = nullptr;
+int64_t tiles_alloc = 0;
 
 // Half-to-even rounding of the sphere rows and columns.
 int round_even(double v, int lo, int hi) {
@@ -190,6 +205,178 @@ inline bool takes(float z, int id, float stored_z, int stored_id) {
 
 bool quads_fit() { return zmat_nx >= 2 && zmat_ny >= 2 && (int64_t)zmat_nx * zmat_ny <= n_atoms; }
 
+// The tiles of the rows one drawer call owns: the whole tile rows (clipped to the frame's last
+// row) inside its range ys .. ye - 1. `on` is false when the frame has no room for tiles or
+// hidden work is not skipped.
+struct Cover {
+  bool on = false;
+  int ty0 = 0, ty1 = -1;  // tile rows owned
+  int ntx = 0;
+  bool owns(int ty) const { return on && ty >= ty0 && ty <= ty1; }
+};
+
+int64_t tiles_needed(int rows) {
+  return (int64_t)((rows + kTile - 1) / kTile) * ((Axres + kTile - 1) / kTile);
+}
+
+Cover cover_rows(int ys, int ye) {
+  Cover c;
+  if (!skip_hidden || Axres <= 0 || Ayres <= 0 || ye > Ayres || tiles_needed(Ayres) > tiles_alloc)
+    return c;
+  c.ntx = (Axres + kTile - 1) / kTile;
+  c.ty0 = (ys + kTile - 1) / kTile;
+  c.ty1 = (ye == Ayres ? (ye + kTile - 1) : ye) / kTile - 1;
+  c.on = c.ty0 <= c.ty1;
+  for (int64_t t = (int64_t)c.ty0 * c.ntx; t < (int64_t)(c.ty1 + 1) * c.ntx; t++)
+    tiles[t] = {INFINITY, 0};
+  return c;
+}
+
+// Whether every cell of tile (tx, ty) holds a depth nearer than `bound` (so an object none of
+// whose cells there can be nearer than `bound` changes none of them). `upper` is a depth that
+// the bound cannot pass, so that a tile with a cell that far fails before the bound is asked
+// for; bound() may be NaN (then nothing is passed over). Found true or false by the tile's
+// farthest depth, its witness or, failing those, a look at its cells, which sets both anew.
+template <class Bound>
+bool tile_hidden(const Cover& c, int tx, int ty, float upper, Bound bound) {
+  Tile& t = tiles[(int64_t)ty * c.ntx + tx];
+  const int x0 = tx * kTile, y0 = ty * kTile;
+  const int w = std::min(kTile, Axres - x0), h = std::min(kTile, Ayres - y0);
+  const float* D = Dbuffer + (int64_t)y0 * Axres + x0;
+  const float dw = D[(int64_t)(t.witness / kTile) * Axres + t.witness % kTile];
+  if (!(dw < upper)) return false;
+  const float b = bound();
+  if (t.far < b) return true;
+  if (!(dw < b)) return false;
+  float far = -INFINITY;
+  int at_far = 0;
+  for (int y = 0; y < h; y++, D += Axres)
+    for (int x = 0; x < w; x++) {
+      const float z = D[x];
+      if (!(z < b)) {
+        t.witness = y * kTile + x;
+        return false;
+      }
+      if (z > far) far = z, at_far = y * kTile + x;
+    }
+  t.far = far, t.witness = at_far;
+  return true;
+}
+
+// Whether tile (tx, ty) may be covered: its witness (a cell as far as the tile's farthest, or
+// one that failed a test) is not background.
+bool tile_covered(const Cover& c, int tx, int ty) {
+  const Tile& t = tiles[(int64_t)ty * c.ntx + tx];
+  const int x = tx * kTile + t.witness % kTile, y = ty * kTile + t.witness / kTile;
+  return Dbuffer[(int64_t)y * Axres + x] < 1e19f;
+}
+
+// Whether every cell of rows y0 .. y1 and columns x0 .. x1 holds a depth nearer than b.
+bool cells_nearer(int y0, int y1, int x0, int x1, float b) {
+  for (int y = y0; y <= y1; y++) {
+    const float* D = Dbuffer + (int64_t)y * Axres;
+    for (int x = x0; x <= x1; x++)
+      if (!(D[x] < b)) return false;
+  }
+  return true;
+}
+
+// Cells of one object over rows first .. last of a drawer's range, tile by tile where the tiles
+// are kept: span(Y, &x0, &x1) gives row Y's columns (false: none), cells(Y, x0, x1) draws them,
+// and a tile is passed over when tile_hidden(upper, bound(Y0, Y1, X0, X1)) holds, with Y0 .. Y1
+// and X0 .. X1 the object's rows and columns inside the tile (or a quarter of it when all its
+// cells are nearer than bound() over the quarter). Returns the cells drawn.
+// Objects whose box holds fewer cells than `kTiledCells` are drawn cell by cell: the tests
+// would cost about what they save.
+template <class Span, class Bound, class Cells>
+int64_t draw_by_tiles(const Cover& c, int64_t box_cells, int first, int last, float upper,
+                      Span span, Bound bound, Cells cells) {
+  int64_t drawn = 0;
+  if (!c.on || box_cells < kTiledCells) {
+    for (int Y = first; Y <= last; Y++) {
+      int x0, x1;
+      if (span(Y, &x0, &x1) && x0 <= x1) cells(Y, x0, x1), drawn += x1 - x0 + 1;
+    }
+    return drawn;
+  }
+  for (int Y = first; Y <= last;) {
+    const int ty = Y / kTile, Yend = std::min(last, ty * kTile + kTile - 1);
+    if (!c.owns(ty)) {
+      for (; Y <= Yend; Y++) {
+        int x0, x1;
+        if (span(Y, &x0, &x1) && x0 <= x1) cells(Y, x0, x1), drawn += x1 - x0 + 1;
+      }
+      continue;
+    }
+    int sx0[kTile], sx1[kTile], lo = INT_MAX, hi = INT_MIN;
+    for (int y = Y; y <= Yend; y++) {
+      int& a = sx0[y - Y];
+      int& b = sx1[y - Y];
+      if (!span(y, &a, &b)) a = INT_MAX, b = INT_MIN;
+      if (a <= b) lo = std::min(lo, a), hi = std::max(hi, b);
+    }
+    for (int tx = lo / kTile; lo <= hi && tx <= hi / kTile; tx++) {
+      const int X0 = std::max(lo, tx * kTile), X1 = std::min(hi, tx * kTile + kTile - 1);
+      if (tile_hidden(c, tx, ty, upper, [&] { return bound(Y, Yend, X0, X1); })) continue;
+      auto draw_rect = [&](int y0, int y1, int x0, int x1) {
+        for (int y = y0; y <= y1; y++) {
+          const int a = std::max(sx0[y - Y], x0), b = std::min(sx1[y - Y], x1);
+          if (a <= b) cells(y, a, b), drawn += b - a + 1;
+        }
+      };
+      if (!tile_covered(c, tx, ty)) {
+        draw_rect(Y, Yend, X0, X1);
+        continue;
+      }
+      // The object is not wholly behind a covered tile, but may be behind a quarter of it: where
+      // the object slopes, its nearest depth over a quarter is farther than over the tile. Each
+      // row still takes its cells from left to right (the cut faces' generators count on it).
+      const int ym = ty * kTile + kTile / 2, xm = tx * kTile + kTile / 2;
+      for (int q = 0; q < 4; q++) {
+        const int qy0 = q < 2 ? Y : std::max(Y, ym), qy1 = q < 2 ? std::min(Yend, ym - 1) : Yend;
+        const int qx0 = q % 2 ? std::max(X0, xm) : X0, qx1 = q % 2 ? X1 : std::min(X1, xm - 1);
+        if (qy0 > qy1 || qx0 > qx1 || cells_nearer(qy0, qy1, qx0, qx1, bound(qy0, qy1, qx0, qx1)))
+          continue;
+        draw_rect(qy0, qy1, qx0, qx1);
+      }
+    }
+    Y = Yend + 1;
+  }
+  return drawn;
+}
+
+// The depth of a sphere at a cell, from the cell's offsets from the centre (model units) across
+// and down; the drawer and its bound over a tile compute it alike.
+inline float sphere_depth(float depth, float R, float dyr, float dxr) {
+  const float h2 = R * R - dyr * dyr - dxr * dxr;
+  return h2 > 1e-8f ? depth - std::sqrt(h2) : depth - 0.0001f;
+}
+
+// The smallest and largest magnitude of a value that runs monotonically from v0 to v1.
+inline void magnitude_range(float v0, float v1, float* lo, float* hi) {
+  *lo = (v0 <= 0 && v1 >= 0) || (v0 >= 0 && v1 <= 0) ? 0 : std::min(std::fabs(v0), std::fabs(v1));
+  *hi = std::max(std::fabs(v0), std::fabs(v1));
+}
+
+// The nearest depth sphere_depth gives on rows j0 .. j1 and columns k0 .. k1 (relative to the
+// centre). Every step of it is monotonic in the rounded values: the offsets run monotonically
+// with j and k, the squares with the offsets' magnitudes, h2 falls as they grow, and so does the
+// depth as h2 grows; so the depth at the smallest magnitudes (where h2 is largest) is the nearest
+// any cell of the rectangle gets, exactly as the cells round it. Cells whose h2 may fall to 1e-8
+// or below take depth - 0.0001.
+float sphere_nearest(const render_rec& a, float px, int j0, int j1, int k0, int k1) {
+  float y_lo, y_hi, x_lo, x_hi;
+  magnitude_range(j0 * px - a.y, j1 * px - a.y, &y_lo, &y_hi);
+  magnitude_range(k0 * px - a.x, k1 * px - a.x, &x_lo, &x_hi);
+  const float R = a.rad, depth = a.d;
+  const float h2_max = R * R - y_lo * y_lo - x_lo * x_lo;
+  const float h2_min = R * R - y_hi * y_hi - x_hi * x_hi;
+  const float rim = depth - 0.0001f;
+  if (!(h2_max > 1e-8f)) return rim;
+  const float z = depth - std::sqrt(h2_max);
+  return h2_min > 1e-8f ? z : std::min(z, rim);
+}
+
 }  // namespace
 
 Drawn drawn_as() {
@@ -211,6 +398,8 @@ int abuf_prepare(int rows) {
   }
   if (!scratch_room(spans, spans_alloc, rows, 2) || !scratch_room(row_rnd, row_rnd_alloc, rows))
     return 1;
+  // Without room for the tiles every cell is drawn as it comes: slower, the same frame.
+  scratch_room(tiles, tiles_alloc, tiles_needed(rows));
   return 0;
 }
 
@@ -241,6 +430,8 @@ void draw_spheres(int cx, int cy, int stride, int pass, int ys, int ye, Order or
   int* A = pass ? A2buffer : Abuffer;
   const int xlo = -cx, xhi = stride - 1 - cx;  // columns relative to the centre
   const int ylo = ys - cy, yhi = ye - 1 - cy;  // the band's rows relative to the centre
+  const Cover cover = stride == Axres ? cover_rows(ys, ye) : Cover{};
+  int64_t visits = 0;
   for (int o = 0; o < order.count; o++) {
     const int i = order.index[o];
     const render_rec& a = at[i];
@@ -255,22 +446,34 @@ void draw_spheres(int cx, int cy, int stride, int pass, int ys, int ye, Order or
       const float px = d / new_magn;  // model units per cell
       const int j0 = std::max(ylo, round_even(sy2 - r2, ylo, yhi));
       const int j1 = std::min(yhi, round_even(sy2 + r2, ylo, yhi));
-      for (int j = j0; j <= j1; j++) {
+      // A cell nearer than the sphere's nearest point is passed over at once.
+      const float front = depth - R;
+      auto span = [&](int Y, int* x0, int* x1) {
+        const int j = Y - cy;
         const double q = r2 * r2 - (j - sy2) * (j - sy2);
-        if (!(q > 0)) continue;
+        if (!(q > 0)) return false;
         const double w = std::sqrt(q);
-        const int k0 = std::max(xlo, round_even(sx2 - w, xlo, xhi));
-        const int k1 = std::min(xhi, round_even(sx2 + w, xlo, xhi));
+        *x0 = cx + std::max(xlo, round_even(sx2 - w, xlo, xhi));
+        *x1 = cx + std::min(xhi, round_even(sx2 + w, xlo, xhi));
+        return true;
+      };
+      auto bound = [&](int Y0, int Y1, int X0, int X1) {
+        return std::max(front, sphere_nearest(a, px, Y0 - cy, Y1 - cy, X0 - cx, X1 - cx));
+      };
+      auto cells = [&](int Y, int X0, int X1) {
+        const int j = Y - cy;
         const float dyr = j * px - a.y;
-        int64_t cell = (int64_t)(cy + j) * stride + cx + k0;
-        for (int kk = k0; kk <= k1; kk++, cell++) {
-          if (Dbuffer[cell] < depth - R) continue;  // nearer than the sphere can be
-          const float dxr = kk * px - a.x;
-          const float h2 = R * R - dyr * dyr - dxr * dxr;
-          const float z = h2 > 1e-8f ? depth - std::sqrt(h2) : depth - 0.0001f;
+        int64_t cell = (int64_t)Y * stride + X0;
+        for (int kk = X0 - cx; kk <= X1 - cx; kk++, cell++) {
+          if (Dbuffer[cell] < front) continue;
+          const float z = sphere_depth(depth, R, dyr, kk * px - a.x);
           if (takes(z, id, Dbuffer[cell], A[cell])) Dbuffer[cell] = z, A[cell] = id;
         }
-      }
+      };
+      // No cell of the sphere is farther than its centre.
+      const int64_t box = (int64_t)(2 * r2 + 1) * (2 * r2 + 1);
+      visits +=
+          draw_by_tiles(cover, box, cy + j0, cy + j1, std::max(depth, front), span, bound, cells);
     } else {
       // The cut face: a flat disc in the clip plane.
       const float z = depth - e;
@@ -278,15 +481,22 @@ void draw_spheres(int cx, int cy, int stride, int pass, int ys, int ye, Order or
       const double rp = r2 * std::sqrt(std::max(0.0, 1 - ratio * ratio));
       const int j0 = std::max(ylo, round_cut(sy2 - rp, ylo, yhi));
       const int j1 = std::min(yhi, round_cut(sy2 + rp, ylo, yhi));
-      for (int j = j0; j <= j1; j++) {
+      auto span = [&](int Y, int* x0, int* x1) {
+        const int j = Y - cy;
         const double q = rp * rp - (j - sy2) * (j - sy2);
-        if (!(q > 0)) continue;
+        if (!(q > 0)) return false;
         const double w = std::sqrt(q);
-        const int k0 = std::max(round_cut(sx2 - w, xlo, xhi), xlo);
-        const int k1 = std::min(round_cut(sx2 + w, xlo, xhi), xhi);
-        uint32_t& rnd = row_rnd[cy + j];
-        int64_t cell = (int64_t)(cy + j) * stride + cx + k0;
-        for (int kk = k0; kk <= k1; kk++, cell++) {
+        *x0 = cx + std::max(round_cut(sx2 - w, xlo, xhi), xlo);
+        *x1 = cx + std::min(round_cut(sx2 + w, xlo, xhi), xhi);
+        return true;
+      };
+      // A cell at the face's depth or nearer keeps what it holds (and its row's generator is
+      // not stepped).
+      const float beyond = std::nextafter(z, INFINITY);
+      auto cells = [&](int Y, int X0, int X1) {
+        uint32_t& rnd = row_rnd[Y];
+        int64_t cell = (int64_t)Y * stride + X0;
+        for (int X = X0; X <= X1; X++, cell++) {
           if (!(Dbuffer[cell] > z)) continue;
           if (A[cell] < 0) {
             rnd = rnd * 1103515245u + 12345u;
@@ -296,13 +506,20 @@ void draw_spheres(int cx, int cy, int stride, int pass, int ys, int ye, Order or
             Dbuffer[cell] = z;
           }
         }
-      }
+      };
+      const int64_t box = (int64_t)(2 * rp + 1) * (2 * rp + 1);
+      visits += draw_by_tiles(
+          cover, box, cy + j0, cy + j1, beyond, span, [&](int, int, int, int) { return beyond; },
+          cells);
     }
   }
+  cell_visits += visits;
 }
 
 void draw_triangles(int cx, int cy, int cols, int pass, int ys, int ye, TriList list) {
   int* Ab = pass ? A2buffer : Abuffer;
+  const Cover cover = cols <= Axres ? cover_rows(ys, ye) : Cover{};
+  int64_t visits = 0;
   for (int n = 0; n < list.count; n++) {
     const TriDraw& d = list.items[n];
     RowSpan rows;
@@ -311,13 +528,17 @@ void draw_triangles(int cx, int cy, int cols, int pass, int ys, int ye, TriList 
     const float* zs = d.z;
     polygon_spans(xs, yv, 3, cx, cy, rows);
     const int id = 3 * d.t + 1;
+    // A cell nearer than the triangle's nearest corner is passed over at once.
     const float znear = std::min({zs[0], zs[1], zs[2]});
-    for (int Y = rows.first; Y <= rows.last; Y++) {
+    auto span = [&](int Y, int* x0, int* x1) {
       const int* sp = spans + 2 * Y;
-      const int x0 = std::max(cx + sp[0], 0), x1 = std::min(cx + sp[1], cols - 1);
-      int64_t cell = (int64_t)Y * Axres + x0;
-      for (int X = x0; X <= x1; X++, cell++) {
-        if (Dbuffer[cell] < znear) continue;  // the cell's object is nearer than any of ours
+      *x0 = std::max(cx + sp[0], 0), *x1 = std::min(cx + sp[1], cols - 1);
+      return true;
+    };
+    auto cells = [&](int Y, int X0, int X1) {
+      int64_t cell = (int64_t)Y * Axres + X0;
+      for (int X = X0; X <= X1; X++, cell++) {
+        if (Dbuffer[cell] < znear) continue;
         const float da = cell_distance(X, Y, cx + xs[0], cy + yv[0]);
         const float db = cell_distance(X, Y, cx + xs[1], cy + yv[1]);
         const float dc = cell_distance(X, Y, cx + xs[2], cy + yv[2]);
@@ -327,8 +548,14 @@ void draw_triangles(int cx, int cy, int cols, int pass, int ys, int ye, TriList 
                   : (zs[0] + zs[1] + zs[2]) / 3;
         if (takes(z, id, Dbuffer[cell], Ab[cell])) Dbuffer[cell] = z, Ab[cell] = id;
       }
-    }
+    };
+    const int64_t box = (int64_t)(d.ymax - d.ymin + 1) *
+                        (std::max({xs[0], xs[1], xs[2]}) - std::min({xs[0], xs[1], xs[2]}) + 1);
+    visits += draw_by_tiles(
+        cover, box, rows.first, rows.last, znear, span, [&](int, int, int, int) { return znear; },
+        cells);
   }
+  cell_visits += visits;
 }
 
 void draw_quads(int cx, int cy, int cols, int pass, int ys, int ye) {

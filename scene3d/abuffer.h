@@ -5,12 +5,20 @@
 // drawn first; a quad only when strictly nearer, so the quad drawn first keeps a tie. The result
 // does not depend on how the rows are cut.
 #pragma once
+#include <atomic>
+#include <cstdint>
+
 #include "scene3d/draw_order.h"
 
 namespace scene3d {
 
 // 1: points are drawn as spheres (every scene sets it so; 0 would draw no points).
 extern int UseBall;
+
+// The cells the sphere and triangle drawers have looked at one by one (each at least compared
+// with the depth it holds), summed over objects, since the program started: what a test counts
+// to see how much of an object's area was passed over whole.
+extern std::atomic<int64_t> cell_visits;
 
 // What the current scene is drawn as: a surface only as quads of a grid that its points hold
 // (and whose working storage abuf_prepare made), else nothing.
@@ -36,7 +44,10 @@ void clear_rows(int ys, int ye);
 // centre in cells; only the columns 0 .. stride - 1 (spheres, of rows stride cells long) or
 // 0 .. cols - 1 are written; pass 1 draws into A2buffer. The quad drawer takes at most
 // kChunkRows rows at a time (so that every range of rows that can reach them is far inside 16
-// bits).
+// bits). The sphere and triangle drawers pass over a whole tile of 8 x 8 cells (those of the tile
+// rows inside ys .. ye - 1, so that no two workers share one) when every cell of it already holds
+// a depth nearer than the object can have there, so such a cell would not change anyway; when
+// skip_hidden is 0, or there was no room for the tiles, they visit every cell.
 void draw_spheres(int cx, int cy, int stride, int pass, int ys, int ye, Order order);
 void draw_triangles(int cx, int cy, int cols, int pass, int ys, int ye, TriList list);
 void draw_quads(int cx, int cy, int cols, int pass, int ys, int ye);

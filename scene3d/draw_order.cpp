@@ -1,8 +1,10 @@
 #include "scene3d/draw_order.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/bands.h"
 #include "scene3d/frame_state.h"
@@ -13,6 +15,7 @@
 namespace scene3d {
 
 int draw_in_index_order = 0;
+int skip_hidden = 1;
 
 namespace {
 
@@ -29,7 +32,16 @@ int draw_order_count = 0;
 constexpr int kOrderParts = 64, kSlices = 1024;
 float* order_key = nullptr;
 int64_t order_key_alloc = 0;
+// Each object's hash for finding repeats, taken while its key is (its depths are at hand then).
+uint32_t* order_hash = nullptr;
+int64_t order_hash_alloc = 0;
 int order_counts[kOrderParts][kSlices];
+int slice_start[kSlices + 1];
+// Hash tables that find repeats, one per slice of the drawing order: slice k's at twice its
+// start, with room for twice its objects. An entry holds an object's index in its low half and
+// its hash above (all ones: empty).
+uint64_t* repeat_table = nullptr;
+int64_t repeat_table_alloc = 0;
 float order_lo[kOrderParts], order_hi[kOrderParts];
 // The triangles in drawing order, when the last ordering was of triangles (else none).
 TriDraw* tri_draw = nullptr;
@@ -53,18 +65,85 @@ int chunk_count(int rows) { return rows > 0 ? (rows - 1) / kChunkRows + 1 : 0; }
 // The parts of n objects the ordering steps take: at least 16384 objects each.
 int order_part_size(int n) { return std::max(16384, (n + kOrderParts - 1) / kOrderParts); }
 
+// What tells an object that repeats one before it in the drawing order: a hash of what its drawer
+// reads, whether two objects draw alike (but for their ids), and whether the object may be left
+// out when it repeats another.
+struct Repeats {
+  uint32_t (*hash)(int);
+  bool (*same)(int, int);
+  bool (*may_drop)(int);
+};
+
+inline uint64_t mix(uint64_t h, uint32_t v) {
+  h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 29);
+}
+inline uint32_t bits(float f) {
+  uint32_t u;
+  memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+// Leaves out of the drawing order every object that repeats one before it. Such a repeat changes
+// no cell: a cell's depth only ever comes nearer, so wherever the first one drew, the repeat
+// finds its own depth or a nearer one, and a tie goes to the lower id (or stays with a cut face).
+// Repeats have the same nearest depth, so they share a slice; the slices are searched in
+// parallel, each with its own table, and what stays keeps its order. Without room for the tables
+// every object is kept.
+void drop_repeats(const Repeats& r) {
+  if (!scratch_room(repeat_table, repeat_table_alloc, 2 * (int64_t)draw_order_count)) return;
+  constexpr uint64_t kEmpty = ~0ull;
+  std::atomic<bool> dropped{false};
+  run_parts(kSlices, 16, frame_bands(), [&](int, int k0, int k1) {
+    for (int k = k0; k < k1; k++) {
+      const int b = slice_start[k], e = slice_start[k + 1];
+      if (e - b < 2) continue;
+      const uint64_t cap = 2 * (uint64_t)(e - b);
+      uint64_t* table = repeat_table + 2 * (int64_t)b;
+      std::fill(table, table + cap, kEmpty);
+      for (int o = b; o < e; o++) {
+        const int i = draw_order[o];
+        if (!r.may_drop(i)) continue;
+        const uint64_t hash = order_hash[i], high = hash << 32;
+        uint64_t at_slot = (hash * cap) >> 32;
+        bool repeat = false;
+        for (; table[at_slot] != kEmpty; at_slot = at_slot + 1 == cap ? 0 : at_slot + 1) {
+          const uint64_t entry = table[at_slot];
+          if ((entry & 0xFFFFFFFF00000000ull) == high && r.same((int)(uint32_t)entry, i)) {
+            repeat = true;
+            break;
+          }
+        }
+        if (repeat)
+          draw_order[o] = -1, dropped = true;
+        else
+          table[at_slot] = high | (uint32_t)i;
+      }
+    }
+  });
+  if (!dropped) return;
+  int kept = 0;
+  for (int o = 0; o < draw_order_count; o++)
+    if (draw_order[o] >= 0) draw_order[kept++] = draw_order[o];
+  draw_order_count = kept;
+}
+
 // Orders the objects by the nearest depth they can show (counting sort over 1024 slices of the
 // depth range, index order within a slice), or leaves index order when `keep_index_order`.
-// Objects that cannot be drawn are left out. The parts are counted and placed in parallel; the
-// order is that of one pass over all objects.
-void order_objects(int n, bool keep_index_order, float (*nearest)(int), bool (*drawable)(int)) {
+// Objects that cannot be drawn are left out, and so are repeats when hidden work is skipped. The
+// parts are counted and placed in parallel; the order is that of one pass over all objects.
+void order_objects(int n, bool keep_index_order, float (*nearest)(int), bool (*drawable)(int),
+                   const Repeats& repeats) {
   const int size = order_part_size(n), parts = n > 0 ? (n - 1) / size + 1 : 0;
   const int cores = frame_bands();
   run_parts(n, size, cores, [&](int p, int i0, int i1) {
     float lo = 1e30f, hi = -1e30f;
     for (int i = i0; i < i1; i++) {
       float key = NAN;
-      if (drawable(i)) key = nearest(i), lo = std::min(lo, key), hi = std::max(hi, key);
+      if (drawable(i)) {
+        key = nearest(i), lo = std::min(lo, key), hi = std::max(hi, key);
+        order_hash[i] = repeats.hash(i);
+      }
       order_key[i] = key;
     }
     order_lo[p] = lo, order_hi[p] = hi;
@@ -84,18 +163,22 @@ void order_objects(int n, bool keep_index_order, float (*nearest)(int), bool (*d
       if (!std::isnan(order_key[i])) count[slice(order_key[i])]++;
   });
   int placed = 0;
-  for (int k = 0; k < kSlices; k++)
+  for (int k = 0; k < kSlices; k++) {
+    slice_start[k] = placed;
     for (int p = 0; p < parts; p++) {
       const int c = order_counts[p][k];
       order_counts[p][k] = placed;
       placed += c;
     }
+  }
+  slice_start[kSlices] = placed;
   run_parts(n, size, cores, [&](int p, int i0, int i1) {
     int* next = order_counts[p];
     for (int i = i0; i < i1; i++)
       if (!std::isnan(order_key[i])) draw_order[next[slice(order_key[i])]++] = i;
   });
   draw_order_count = placed;
+  if (skip_hidden) drop_repeats(repeats);
 }
 
 float sphere_nearest(int i) { return at[i].d - at[i].rad; }
@@ -106,6 +189,35 @@ bool triangle_drawable(int t) {
          std::isfinite(triangle_nearest(t));
 }
 
+// What the sphere drawer reads of a point, bit for bit (the hash takes only the depth and the
+// screen place: repeats agree on them, and few other spheres do).
+uint32_t sphere_hash(int i) { return mix(mix(0, bits(at[i].d)), bits(at[i].sx)) >> 32; }
+bool same_sphere(int i, int j) {
+  const render_rec &a = at[i], &b = at[j];
+  return bits(a.x) == bits(b.x) && bits(a.d) == bits(b.d) && bits(a.y) == bits(b.y) &&
+         bits(a.sx) == bits(b.sx) && bits(a.sy) == bits(b.sy) && bits(a.vis) == bits(b.vis) &&
+         bits(a.rad) == bits(b.rad);
+}
+// A whole sphere, as the drawer tells it from a cut face.
+bool whole_sphere(int i) { return at[i].d - camera_pos - ClipDist >= 0; }
+
+// What the triangle drawer reads of a triangle: its corners' cells and depths, in order (the
+// hash takes the corners' depths and the last one's place across).
+uint32_t triangle_hash(int t) {
+  const render_rec* a = at + 3 * t;
+  return mix(mix(mix(mix(0, bits(a[0].d)), bits(a[1].d)), bits(a[2].d)), bits(a[2].sx)) >> 32;
+}
+bool same_triangle(int s, int t) {
+  for (int q = 0; q < 3; q++) {
+    const render_rec &a = at[3 * s + q], &b = at[3 * t + q];
+    if (vertex_cell(a.sx) != vertex_cell(b.sx) || vertex_cell(a.sy) != vertex_cell(b.sy) ||
+        bits(a.d) != bits(b.d))
+      return false;
+  }
+  return true;
+}
+bool any_triangle(int) { return true; }
+
 }  // namespace
 
 int order_prepare(int objects, bool triangles, int rows) {
@@ -114,6 +226,7 @@ int order_prepare(int objects, bool triangles, int rows) {
   if (triangles && objects > tri_draw_alloc) tri_draw_count = 0;
   if (!scratch_room(draw_order, draw_order_alloc, objects) ||
       !scratch_room(order_key, order_key_alloc, objects) ||
+      !scratch_room(order_hash, order_hash_alloc, objects) ||
       (triangles && !scratch_room(tri_draw, tri_draw_alloc, objects)))
     return 1;
   const int64_t starts = (int64_t)chunk_count(rows) + 1;
@@ -129,12 +242,14 @@ void order_spheres() {
   for (int i = 0; i < n_atoms && !any_cut; i++)
     any_cut = at[i].vis > 0 && at[i].d - camera_pos < ClipDist;
   tri_draw_count = 0;
-  order_objects(n_atoms, any_cut || draw_in_index_order, sphere_nearest, sphere_drawable);
+  order_objects(n_atoms, any_cut || draw_in_index_order, sphere_nearest, sphere_drawable,
+                {sphere_hash, same_sphere, whole_sphere});
 }
 
 void order_triangles(int cx, int cy, int cols, int rows) {
   const int cores = frame_bands(), chunks = chunk_count(rows);
-  order_objects(n_atoms / 3, draw_in_index_order, triangle_nearest, triangle_drawable);
+  order_objects(n_atoms / 3, draw_in_index_order, triangle_nearest, triangle_drawable,
+                {triangle_hash, same_triangle, any_triangle});
   tri_draw_count = draw_order_count;
   tri_chunks = 0;
   const bool bucket = chunks + 1 <= tri_chunk_start_alloc && chunks + 1 <= tri_part_entries_alloc;

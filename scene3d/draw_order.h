@@ -11,6 +11,13 @@ namespace scene3d {
 // is the same either way).
 extern int draw_in_index_order;
 
+// 1 (the default): hidden work is passed over. An object that repeats one before it exactly
+// (whole spheres and triangles that would draw the very same depths, cell for cell) is left out
+// of the drawing order: it loses every cell to the lower id, so it never shows. And the drawers
+// pass over whole tiles of cells already nearer than the object can be there (abuffer.h). 0: every
+// object visits every cell it covers; tests compare the two, cell for cell.
+extern int skip_hidden;
+
 // A mesh triangle as the drawers read it, so that every chunk takes its triangles in one sweep
 // instead of gathering the points from all over the store: vertex cells relative to the picture
 // centre, depths, the triangle's number t (its id is 3 t + 1) and its lowest and highest row.
@@ -36,11 +43,14 @@ struct TriList {
 int order_prepare(int objects, bool triangles, int rows);
 
 // The spheres by their nearest depth; in index order when any shows a cut face (overlapping cut
-// faces choose by the rows' generators in drawing order). Hidden spheres are left out.
+// faces choose by the rows' generators in drawing order). Hidden spheres are left out, and so are
+// whole spheres that repeat one before them (a repeated cut face is kept: where it overlaps
+// another it steps its row's generator).
 void order_spheres();
 // The triangles by their nearest depth, with their cells, and the lists of the chunks of a frame
 // of cols x rows cells centred at (cx, cy) that each reaches. Triangles with a hidden vertex are
-// left out, and the lists leave out those that draw no cell.
+// left out, and so are repeats of a triangle before them (the same cells and depths of its
+// corners, in the same order); the lists leave out those that draw no cell.
 void order_triangles(int cx, int cy, int cols, int rows);
 
 // What the last ordering gave: the objects in drawing order; every ordered triangle; the

@@ -27,21 +27,31 @@ class Bands : public ::testing::Test {
   void SetUp() override { renderer_at(203, 157); }
   void TearDown() override {
     force_bands = 0;
+    skip_hidden = 1;
     plat_fail_thread_starts = 0;
     renderer_at(203, 157);
   }
 
-  // The frame with 1 band, then with 2, 4 and 8 (and 4 with a thread that cannot start), and with
-  // the objects drawn in index order rather than nearest first.
+  // The frame with 1 band, then with 2, 4 and 8 (and 4 with a thread that cannot start), with
+  // the objects drawn in index order rather than nearest first, and with every object drawn over
+  // every cell it covers (hidden work not passed over).
   static void expect_same_for_every_split() {
     force_bands = 1;
     ASSERT_EQ(UpdatePaint(0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
     Frame one = grab_frame();
-    for (int bands : {2, 4, 8, -4, 0}) {
-      SCOPED_TRACE(bands);
-      force_bands = bands < 0 ? -bands : bands == 0 ? 3 : bands;
-      if (bands < 0) plat_fail_thread_starts = 1;
-      draw_in_index_order = bands == 0;
+    const struct {
+      int bands;
+      bool failed_start, index_order, every_cell;
+    } splits[] = {{2, false, false, false}, {4, false, false, false}, {8, false, false, false},
+                  {4, true, false, false},  {3, false, true, false},  {5, false, false, true}};
+    for (const auto& split : splits) {
+      SCOPED_TRACE(testing::Message() << split.bands << (split.failed_start ? " failed start" : "")
+                                      << (split.index_order ? " index order" : "")
+                                      << (split.every_cell ? " every cell" : ""));
+      force_bands = split.bands;
+      if (split.failed_start) plat_fail_thread_starts = 1;
+      draw_in_index_order = split.index_order;
+      skip_hidden = !split.every_cell;
       ASSERT_EQ(UpdatePaint(0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
       Frame f = grab_frame();
       EXPECT_TRUE(f.ids == one.ids);
@@ -50,6 +60,7 @@ class Bands : public ::testing::Test {
       EXPECT_EQ(memcmp(f.picture.data(), one.picture.data(), f.picture.size() * sizeof(float)), 0);
     }
     draw_in_index_order = 0;
+    skip_hidden = 1;
     // A frame is lit and copied chunk by chunk as its cells are drawn; the same cells lit and
     // copied afterwards, by the separate steps, give the same picture.
     force_bands = 4;

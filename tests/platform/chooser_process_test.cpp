@@ -24,6 +24,7 @@ namespace {
 
 class ChooserProcess : public ::testing::Test {
  protected:
+  void expect_answers();
   void TearDown() override { plat_chooser_program = nullptr; }
 
   // A stand-in chooser program running `body` under /bin/sh; it becomes the chooser.
@@ -83,7 +84,8 @@ std::vector<Answer> answers() {
 
 }  // namespace
 
-TEST_F(ChooserProcess, AnswersOfTheChooser) {
+// Every stand-in of the table gives its own result and name.
+void ChooserProcess::expect_answers() {
   for (auto& c : answers()) {
     chooser(c.body);
     char name[256] = "";
@@ -91,6 +93,10 @@ TEST_F(ChooserProcess, AnswersOfTheChooser) {
         << c.what;
     EXPECT_STREQ(name, c.name) << c.what;
   }
+}
+
+TEST_F(ChooserProcess, AnswersOfTheChooser) {
+  expect_answers();
 }
 
 // A launcher may leave SIGCHLD ignored, and that is inherited across exec: the system would then
@@ -101,13 +107,7 @@ TEST_F(ChooserProcess, AnswersAreTheSameWithSigchldIgnored) {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ASSERT_EQ(sigaction(SIGCHLD, &ignore, &before), 0);
-  for (auto& c : answers()) {
-    chooser(c.body);
-    char name[256] = "";
-    EXPECT_EQ(plat_run_chooser_process("open", "Choose file", "", nullptr, name, c.size), c.result)
-        << c.what;
-    EXPECT_STREQ(name, c.name) << c.what;
-  }
+  expect_answers();
   sigaction(SIGCHLD, &before, &after);
   EXPECT_EQ(after.sa_handler, SIG_IGN) << "the program's own SIGCHLD setting was not given back";
 }

@@ -135,7 +135,11 @@ pid_t start(const std::string& program, const char* const argv[], int* out) {
   // vfork: a program holding gigabytes of pictures has no pages to copy.
   pid_t pid = vfork();
   if (pid == 0) {
-    if (dup2(fds[1], STDOUT_FILENO) < 0) _exit(127);
+    // A program started with its standard descriptors closed may get the pipe as number 1,
+    // which dup2 would leave to be closed at exec.
+    if (fds[1] == STDOUT_FILENO ? fcntl(fds[1], F_SETFD, 0) < 0
+                                : dup2(fds[1], STDOUT_FILENO) < 0)
+      _exit(127);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
     execv(program.c_str(), (char* const*)argv);

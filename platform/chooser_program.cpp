@@ -3,6 +3,7 @@
 #include <FL/Fl_Native_File_Chooser.H>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,7 +60,17 @@ int plat_chooser_main(int argc, char** argv) {
   }
   // The answer goes out on a descriptor of its own, and standard output to the console: a line
   // that a library prints cannot be taken for the answer, nor spoil it.
-  int answer = dup(STDOUT_FILENO);
+  // A viewer started with standard error closed passes it on closed: the descriptors 0 to 2 are
+  // filled first, so that the answer's own cannot be the one a library's warnings go to.
+  for (;;) {
+    int fd = open("/dev/null", O_RDWR);
+    if (fd < 0) break;
+    if (fd > STDERR_FILENO) {
+      close(fd);
+      break;
+    }
+  }
+  int answer = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   if (answer < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
     perror("file chooser");
     return 2;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -120,6 +121,21 @@ TEST_F(ChooserProcess, AnAnswerPastThePipesCapacityDoesNotBlock) {
   char name[256] = "";
   EXPECT_EQ(plat_run_chooser_process("open", "Choose file", "", nullptr, name, sizeof name), 0);
   EXPECT_EQ(std::string(name), std::string(255, 'a'));
+}
+
+// A viewer started with its standard input and output closed gets the answer's pipe as
+// descriptors 0 and 1; the chooser must still get the pipe as its standard output.
+TEST_F(ChooserProcess, AViewerStartedWithoutStandardOutputStillGetsTheAnswer) {
+  chooser(says_chosen("/x.gif"));
+  EXPECT_EXIT(
+      {
+        close(STDIN_FILENO);
+        close(STDOUT_FILENO);
+        char name[64] = "";
+        int r = plat_run_chooser_process("open", "Choose file", "", nullptr, name, sizeof name);
+        _exit(r == 0 && std::string(name) == "/x.gif" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ChooserProcess, AChooserThatCannotStartIsAFailure) {

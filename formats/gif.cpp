@@ -830,6 +830,7 @@ int load_gif(int frame, int fit, int reset) {
   }
 
   const float* block = img_content;
+  const int64_t block_pixels = img_allocated;
   int r = size_loaded_image(x_res, y_res);
   if (r == SIZE_REFUSED) {
     printf("gif: screen of %d x %d not supported\n", x_res, y_res);
@@ -840,9 +841,12 @@ int load_gif(int frame, int fit, int reset) {
     return 2;
   }
   // The screen is this file's only while nothing else was posted since its last frame: a block
-  // of the same address and size may hold the globe or another picture.
-  bool same_screen = img_content == block && img_content == shown_block && image_xres == x_res &&
-                     image_yres == y_res && image_posts == shown_post;
+  // of the same address and size may hold the globe or another picture. A block the sizing had
+  // to renew (something resized it without a post) holds what memory held, even when it comes
+  // back at the same address.
+  bool same_screen = img_content == block && block_pixels == (int64_t)x_res * y_res &&
+                     img_content == shown_block && image_xres == x_res && image_yres == y_res &&
+                     image_posts == shown_post;
   if (!same_screen) {
     // A new block, or one another picture has used: start from an empty (transparent) screen.
     fill_pixels(img_content, (int64_t)x_res * y_res, 0, 0, 0, 0);

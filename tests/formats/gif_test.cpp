@@ -254,6 +254,33 @@ TEST(LoadGif, AStepAfterAnotherPictureDoesNotDrawOverIt) {
   EXPECT_NE(got.at(10, 10)[0], 32) << "frame 2 was drawn over the other picture";
 }
 
+// A loaded image resized without a post (the third test pattern) and sized back for the next
+// frame is a new block, though the heap may give it back at the same address with whatever it
+// held: the step starts from an empty screen, as after another picture, rather than drawing onto
+// that.
+TEST(LoadGif, AStepAfterTheBlockWasRenewedStartsFromAnEmptyScreen) {
+  headless_viewer();
+  const int W = 16, H = 16;
+  const Bytes table = {0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 0};
+  std::vector<GifLayer> layers = {{0, 0, W, H, 0, 1, lzw_run((int64_t)W * H, 1), 2, 10},
+                                  {4, 4, 4, 4, 0, 1, lzw_run(16, 2), 2, 10}};
+  put_file_buffer(gif_file(W, H, table, layers));
+  int count = 0;
+  ASSERT_EQ(open_buffer_like_the_opener(&count), 0);
+  ASSERT_EQ(count, 2);
+  // Renewed blocks hold what memory held: here, something grey.
+  ASSERT_EQ(resize_loaded_image(W + 1, H), 0);
+  fill_pixels(img_content, (int64_t)(W + 1) * H, 0.5f, 0.5f, 0.5f, 1);
+  ASSERT_EQ(load_gif(2, 0, 0), 0);
+  Rgba got = loaded_rgba();
+  EXPECT_EQ(got.at(5, 5)[2], 255);  // the patch
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++)
+      if (x < 4 || x >= 8 || y < 4 || y >= 8)
+        ASSERT_EQ(got.at(x, y)[0] | got.at(x, y)[1] | got.at(x, y)[2] | got.at(x, y)[3], 0)
+            << "pixel (" << x << ", " << y << ") kept what the renewed block held";
+}
+
 TEST(LoadGif, FirstFrameAtAnOffsetStaysInsideTheScreen) {
   headless_viewer();
   // An 8 x 5 frame at (6, 6) of a 10 x 10 screen: the part inside is shown, the rest clipped.

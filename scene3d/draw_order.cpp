@@ -16,6 +16,7 @@ namespace scene3d {
 
 int draw_in_index_order = 0;
 int skip_hidden = 1;
+std::atomic<int64_t> repeat_checks{0};
 
 namespace {
 
@@ -35,6 +36,7 @@ int64_t order_key_alloc = 0;
 // Each object's hash for finding repeats, taken while its key is (its depths are at hand then).
 uint32_t* order_hash = nullptr;
 int64_t order_hash_alloc = 0;
+bool hashed = false;  // order_hash has room for this frame's objects
 int order_counts[kOrderParts][kSlices];
 int slice_start[kSlices + 1];
 // Hash tables that find repeats, one per slice of the drawing order: slice k's at twice its
@@ -95,6 +97,7 @@ void drop_repeats(const Repeats& r) {
   constexpr uint64_t kEmpty = ~0ull;
   std::atomic<bool> dropped{false};
   run_parts(kSlices, 16, frame_bands(), [&](int, int k0, int k1) {
+    int64_t checks = 0;
     for (int k = k0; k < k1; k++) {
       const int b = slice_start[k], e = slice_start[k + 1];
       if (e - b < 2) continue;
@@ -109,7 +112,9 @@ void drop_repeats(const Repeats& r) {
         bool repeat = false;
         for (; table[at_slot] != kEmpty; at_slot = at_slot + 1 == cap ? 0 : at_slot + 1) {
           const uint64_t entry = table[at_slot];
-          if ((entry & 0xFFFFFFFF00000000ull) == high && r.same((int)(uint32_t)entry, i)) {
+          if ((entry & 0xFFFFFFFF00000000ull) != high) continue;
+          checks++;
+          if (r.same((int)(uint32_t)entry, i)) {
             repeat = true;
             break;
           }
@@ -120,6 +125,7 @@ void drop_repeats(const Repeats& r) {
           table[at_slot] = high | (uint32_t)i;
       }
     }
+    repeat_checks += checks;
   });
   if (!dropped) return;
   int kept = 0;
@@ -142,7 +148,7 @@ void order_objects(int n, bool keep_index_order, float (*nearest)(int), bool (*d
       float key = NAN;
       if (drawable(i)) {
         key = nearest(i), lo = std::min(lo, key), hi = std::max(hi, key);
-        order_hash[i] = repeats.hash(i);
+        if (hashed) order_hash[i] = repeats.hash(i);
       }
       order_key[i] = key;
     }
@@ -178,7 +184,7 @@ void order_objects(int n, bool keep_index_order, float (*nearest)(int), bool (*d
       if (!std::isnan(order_key[i])) draw_order[next[slice(order_key[i])]++] = i;
   });
   draw_order_count = placed;
-  if (skip_hidden) drop_repeats(repeats);
+  if (skip_hidden && hashed) drop_repeats(repeats);
 }
 
 float sphere_nearest(int i) { return at[i].d - at[i].rad; }
@@ -189,9 +195,15 @@ bool triangle_drawable(int t) {
          std::isfinite(triangle_nearest(t));
 }
 
-// What the sphere drawer reads of a point, bit for bit (the hash takes only the depth and the
-// screen place: repeats agree on them, and few other spheres do).
-uint32_t sphere_hash(int i) { return mix(mix(0, bits(at[i].d)), bits(at[i].sx)) >> 32; }
+// What the sphere drawer reads of a point, bit for bit. The hash takes all of it: spheres that
+// differ only in what it left out (a lattice seen along an axis shares depths and columns) would
+// all probe one run of the table, each against every one before it.
+uint32_t sphere_hash(int i) {
+  const render_rec& a = at[i];
+  uint64_t h = 0;
+  for (float v : {a.x, a.d, a.y, a.sx, a.sy, a.vis, a.rad}) h = mix(h, bits(v));
+  return h >> 32;
+}
 bool same_sphere(int i, int j) {
   const render_rec &a = at[i], &b = at[j];
   return bits(a.x) == bits(b.x) && bits(a.d) == bits(b.d) && bits(a.y) == bits(b.y) &&
@@ -201,11 +213,15 @@ bool same_sphere(int i, int j) {
 // A whole sphere, as the drawer tells it from a cut face.
 bool whole_sphere(int i) { return at[i].d - camera_pos - ClipDist >= 0; }
 
-// What the triangle drawer reads of a triangle: its corners' cells and depths, in order (the
-// hash takes the corners' depths and the last one's place across).
+// What the triangle drawer reads of a triangle: its corners' cells and depths, in order; the
+// hash takes all of them (a plane seen face-on gives every facet the same depths).
 uint32_t triangle_hash(int t) {
   const render_rec* a = at + 3 * t;
-  return mix(mix(mix(mix(0, bits(a[0].d)), bits(a[1].d)), bits(a[2].d)), bits(a[2].sx)) >> 32;
+  uint64_t h = 0;
+  for (int q = 0; q < 3; q++)
+    h = mix(mix(mix(h, (uint32_t)vertex_cell(a[q].sx)), (uint32_t)vertex_cell(a[q].sy)),
+            bits(a[q].d));
+  return h >> 32;
 }
 bool same_triangle(int s, int t) {
   for (int q = 0; q < 3; q++) {
@@ -224,9 +240,9 @@ int order_prepare(int objects, bool triangles, int rows) {
   // A block that is replaced holds nothing of the last frame: nothing may read the old order.
   if (objects > draw_order_alloc) draw_order_count = 0;
   if (triangles && objects > tri_draw_alloc) tri_draw_count = 0;
+  hashed = false;
   if (!scratch_room(draw_order, draw_order_alloc, objects) ||
       !scratch_room(order_key, order_key_alloc, objects) ||
-      !scratch_room(order_hash, order_hash_alloc, objects) ||
       (triangles && !scratch_room(tri_draw, tri_draw_alloc, objects)))
     return 1;
   const int64_t starts = (int64_t)chunk_count(rows) + 1;
@@ -234,6 +250,8 @@ int order_prepare(int objects, bool triangles, int rows) {
   if (!scratch_room(tri_chunk_start, tri_chunk_start_alloc, starts) ||
       !scratch_room(tri_part_entries, tri_part_entries_alloc, starts, kOrderParts))
     return 1;
+  // The hashes serve only to leave repeats out: without room for them every object is drawn.
+  hashed = scratch_room(order_hash, order_hash_alloc, objects);
   return 0;
 }
 

@@ -4,6 +4,8 @@
 // a cell keeps the nearest object and, among equally near ones, the lowest id, whatever the
 // order, so the frame is the same as when drawn in index order.
 #pragma once
+#include <atomic>
+#include <cstdint>
 
 namespace scene3d {
 
@@ -17,6 +19,9 @@ extern int draw_in_index_order;
 // pass over whole tiles of cells already nearer than the object can be there (abuffer.h). 0: every
 // object visits every cell it covers; tests compare the two, cell for cell.
 extern int skip_hidden;
+// The objects compared in full with an earlier one to tell a repeat, since the program started:
+// what a test counts to see that the search for repeats stays linear in the objects.
+extern std::atomic<int64_t> repeat_checks;
 
 // A mesh triangle as the drawers read it, so that every chunk takes its triangles in one sweep
 // instead of gathering the points from all over the store: vertex cells relative to the picture

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -269,6 +270,37 @@ TEST_F(HiddenWork, FrameIsWhatDrawingEveryCellGives) {
         EXPECT_GT(cells_cut, 500);
       }
     }
+  }
+}
+
+// Objects that are not repeats but agree on much of what the drawer reads (a plate seen face-on,
+// every facet sharing one corner; a row of atoms along the view's vertical) are told apart at
+// once: the search for repeats compares each with few others, not with every one before it.
+TEST_F(HiddenWork, LookAlikesAreToldApartWithoutComparingEachPair) {
+  const int n = 3000;
+  std::vector<tri> plate;
+  std::vector<Ball> row;
+  for (int k = 0; k < n; k++) {
+    const double x = k % 60 - 30, y = k / 60 - 25;
+    plate.push_back(facet(x, y, 0, x + 1, y, 0, 0, 0, 0));
+    row.push_back({0, 0, 0.01 * k, 1, 6});
+  }
+  const struct {
+    const char* name;
+    std::function<int()> show;
+  } cases[] = {
+      {"facets of a plate seen face-on", [&] { return show_mesh(plate); }},
+      {"atoms in a row along the vertical", [&] { return show_spheres(row); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rot_x = rot_y = rot_z = 0;
+    UpdateAngles();
+    ASSERT_EQ(c.show(), 0);
+    const int64_t before = repeat_checks;
+    int64_t visits;
+    paint(&visits);
+    EXPECT_LT(repeat_checks - before, n / 10);
   }
 }
 

@@ -289,7 +289,7 @@ bool cells_nearer(int y0, int y1, int x0, int x1, float b) {
 // Objects whose box holds fewer cells than `kTiledCells` are drawn cell by cell: the tests
 // would cost about what they save.
 template <class Span, class Bound, class Cells>
-int64_t draw_by_tiles(const Cover& c, int64_t box_cells, int first, int last, float upper,
+int64_t draw_by_tiles(const Cover& c, double box_cells, int first, int last, float upper,
                       Span span, Bound bound, Cells cells) {
   int64_t drawn = 0;
   if (!c.on || box_cells < kTiledCells) {
@@ -471,7 +471,8 @@ void draw_spheres(int cx, int cy, int stride, int pass, int ys, int ye, Order or
         }
       };
       // No cell of the sphere is farther than its centre.
-      const int64_t box = (int64_t)(2 * r2 + 1) * (2 * r2 + 1);
+      // In double: a sphere nearly at the eye projects far past the range of any integer.
+      const double box = (2 * r2 + 1) * (2 * r2 + 1);
       visits +=
           draw_by_tiles(cover, box, cy + j0, cy + j1, std::max(depth, front), span, bound, cells);
     } else {
@@ -507,7 +508,7 @@ void draw_spheres(int cx, int cy, int stride, int pass, int ys, int ye, Order or
           }
         }
       };
-      const int64_t box = (int64_t)(2 * rp + 1) * (2 * rp + 1);
+      const double box = (2 * rp + 1) * (2 * rp + 1);
       visits += draw_by_tiles(
           cover, box, cy + j0, cy + j1, beyond, span, [&](int, int, int, int) { return beyond; },
           cells);

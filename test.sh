@@ -56,9 +56,27 @@ CC=clang CXX=clang++ suncalc_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 tests/fuzz_all.sh build-fuzz "${SUNCALC_FUZZ_SECONDS:-30}"
 
 step "end-to-end checks under Xvfb"
+# Each check has an X server of its own and spends most of its time waiting for the window to
+# settle, so two run side by side; their reports are shown whole, in order, when all have ended.
+e2e_logs=$(mktemp -d)
+trap 'rm -rf "$e2e_logs"' EXIT
 for t in tests/e2e/check_*.py; do
-  echo "--- $t"
-  SUNCALC_ASAN_PROGRAM=build-asan/sun-calculator /usr/bin/python3 "$t" build/sun-calculator
+  while [ "$(jobs -rp | wc -l)" -ge "${SUNCALC_E2E_JOBS:-2}" ]; do wait -n || true; done
+  log="$e2e_logs/$(basename "$t").log"
+  ( SUNCALC_ASAN_PROGRAM=build-asan/sun-calculator /usr/bin/python3 "$t" build/sun-calculator \
+      >"$log" 2>&1; echo $? >"$log.rc" ) &
 done
+wait
+e2e_failed=0
+for t in tests/e2e/check_*.py; do
+  log="$e2e_logs/$(basename "$t").log"
+  echo "--- $t"
+  cat "$log"
+  if [ "$(cat "$log.rc" 2>/dev/null)" != 0 ]; then
+    echo "FAILED: $t" >&2
+    e2e_failed=1
+  fi
+done
+[ "$e2e_failed" = 0 ]
 echo
 echo "all tests passed"

@@ -22,6 +22,9 @@ const std::string& fixture_dir() {
       const char* slash = strrchr(exe, '/');
       name = slash ? slash + 1 : exe;
     }
+    // shards of one program run side by side, and each empties its own directory
+    const char* shard = getenv("GTEST_SHARD_INDEX");
+    if (shard && *shard) name += std::string("-shard") + shard;
     const char* build = getenv("SUNCALC_BUILD_DIR");
     dir = std::string(build && *build ? build : "/tmp") + "/fixtures/" + name;
     sh("rm -rf '" + dir + "' && mkdir -p '" + dir + "'");

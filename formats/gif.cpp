@@ -618,10 +618,13 @@ long seen_edits = 0;  // image_edits when `filled` was last made sure of
 
 float* screen_at(int y, int x) { return img_content + 4 * ((int64_t)y * x_res + x); }
 
+// The part of columns x0 to x1 - 1 within span f.
+Span overlap(Span f, int x0, int x1) { return {x0 > f.x0 ? x0 : f.x0, x1 < f.x1 ? x1 : f.x1}; }
+
 // Clears columns x0 to x1 - 1 of row y where it is not empty already.
 void clear_row(int y, int x0, int x1) {
   Span& f = filled.rows[y];
-  int a = x0 > f.x0 ? x0 : f.x0, b = x1 < f.x1 ? x1 : f.x1;
+  const auto [a, b] = overlap(f, x0, x1);
   if (a >= b) return;
   fill_pixels(screen_at(y, a), b - a, 0, 0, 0, 0);
   gif_disposal_pixels += b - a;
@@ -670,9 +673,6 @@ void for_drawn_rows(const Drawn& d, Row row) {
                      row(d.y0 + y, d.x0, d.x0 + (have < cols ? have : cols));
                    });
 }
-
-// The part of columns x0 to x1 - 1 within span f.
-Span overlap(Span f, int x0, int x1) { return {x0 > f.x0 ? x0 : f.x0, x1 < f.x1 ? x1 : f.x1}; }
 
 // Keeps in `before` what frame d (of disposal 3, not drawn yet) is going to cover: the span of
 // each row it reaches, and the pixels of that span within its place. Nothing is kept of rows

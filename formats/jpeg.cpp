@@ -112,7 +112,9 @@ const char* too_many_scans_for_size(const jpeg_decompress_struct& c, int64_t fit
   return text;
 }
 
-int64_t block_cost(const jpeg_decompress_struct& c) { return c.arith_code ? JPEG_ARITHMETIC_BLOCK_COST : 1; }
+int64_t block_cost(const jpeg_decompress_struct& c) {
+  return c.arith_code ? JPEG_ARITHMETIC_BLOCK_COST : 1;
+}
 
 // A file of several scans is read whole before its first row, each scan walking the blocks of
 // the components it covers: what the scans the library has met cost so far.
@@ -129,7 +131,8 @@ void watch_scans(j_common_ptr c) {
   if (!several_scans || d->input_scan_number == scan_met) return;
   scan_met = d->input_scan_number;
   scans_cost += block_cost(*d) * d->MCUs_per_row * d->MCU_rows_in_scan * d->blocks_in_MCU;
-  if (scans_cost > JPEG_MAX_SCAN_BLOCKS) leave_library(c, too_many_scans_for_size(*d, scan_met - 1), 0);
+  if (scans_cost > JPEG_MAX_SCAN_BLOCKS)
+    leave_library(c, too_many_scans_for_size(*d, scan_met - 1), 0);
 }
 
 // Warnings (negative levels) are printed; trace messages are not.
@@ -310,7 +313,8 @@ int decode(int orientation) {
   if (jpeg_count_scans_first && several_scans) {
     JpegScanCosts costs;
     jpeg_scan_costs(cinfo, block_cost(cinfo), costs);
-    JpegScanTally t = jpeg_scan_tally(bin_content, bin_allocated, costs, JPEG_MAX_SCANS, JPEG_MAX_SCAN_BLOCKS);
+    JpegScanTally t =
+        jpeg_scan_tally(bin_content, bin_allocated, costs, JPEG_MAX_SCANS, JPEG_MAX_SCAN_BLOCKS);
     if (t.scans > JPEG_MAX_SCANS) return refuse(too_many_scans());
     if (t.cost > JPEG_MAX_SCAN_BLOCKS) return refuse(too_many_scans_for_size(cinfo, t.scans - 1));
   }

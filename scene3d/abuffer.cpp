@@ -470,11 +470,11 @@ void draw_spheres(int cx, int cy, int stride, int pass, int ys, int ye, Order or
           if (takes(z, id, Dbuffer[cell], A[cell])) Dbuffer[cell] = z, A[cell] = id;
         }
       };
-      // No cell of the sphere is farther than its centre.
       // In double: a sphere nearly at the eye projects far past the range of any integer.
       const double box = (2 * r2 + 1) * (2 * r2 + 1);
-      visits +=
-          draw_by_tiles(cover, box, cy + j0, cy + j1, std::max(depth, front), span, bound, cells);
+      // No cell of the sphere is farther than its centre.
+      const float upper = std::max(depth, front);
+      visits += draw_by_tiles(cover, box, cy + j0, cy + j1, upper, span, bound, cells);
     } else {
       // The cut face: a flat disc in the clip plane.
       const float z = depth - e;

@@ -50,6 +50,13 @@ void cb_globe2d(Fl_Widget*, void*) {
   load_globe2d();
 }
 
-void cb_exit(Fl_Widget*, void*) { exit(0); }
+// Quit can come from a toolkit turn that a reader gives in the middle of its work (the JPEG
+// reader's, between its steps), while its workers wait on their threads and its locks are held.
+// Running the static destructors from there would block on those locks or free what the workers
+// still use, so the process ends at once, its console output written out first.
+void cb_exit(Fl_Widget*, void*) {
+  fflush(nullptr);
+  std::_Exit(0);
+}
 
 void cb_globe3d(Fl_Widget*, void*) {}

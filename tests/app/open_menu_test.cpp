@@ -3,6 +3,7 @@
 #include <FL/Fl_RGB_Image.H>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -12,9 +13,12 @@
 #include "app/panel.h"
 #include "app/picture_box.h"
 #include "app/window.h"
+#include "formats/jpeg.h"
 #include "open_fixture.h"
 #include "platform/dialogs.h"
+#include "support/flat_jpeg.h"
 #include "support/headless.h"
+#include "support/image_fixtures.h"
 #include "support/ocr.h"
 #include "view/canvas.h"
 #include "view/screen.h"
@@ -238,4 +242,27 @@ TEST_F(MenuTest, Globe3dDoesNothing) {
 TEST(MenuExit, QuitEndsWithStatusZero) {
   headless_viewer();
   EXPECT_EXIT(cb_exit(), testing::ExitedWithCode(0), "");
+}
+
+// The JPEG reader lets the toolkit handle events between its steps while its smoothing workers
+// wait on their own threads; a Quit handled there must end the process all the same, not wait
+// on those workers. The alarm turns a process that stays into a failure rather than a hang.
+TEST(MenuExit, QuitWhileAJpegLoadsEndsWithStatusZero) {
+  headless_viewer();
+  Bytes jpg = busy_jpeg(1024, 1024);
+  ASSERT_FALSE(jpg.empty());
+  for (const char* workers : {"8", "3"}) {
+    SCOPED_TRACE(workers);
+    EXPECT_EXIT(
+        {
+          alarm(10);
+          setenv("NUMBER_OF_PROCESSORS", workers, 1);
+          put_file_buffer(jpg);
+          Fl::add_timeout(0.0, [](void*) { cb_exit(); });
+          load_jpg(1);
+          // A load that did not hand the toolkit a turn would end here instead.
+          _exit(3);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }

@@ -2,10 +2,16 @@
 // 12,310 atoms) and 200 copies of 1ubq tiled in a lattice (132,000 atoms), each opened as a user
 // opens it (file read, molecule read with bond perception, fit, frame, posting) and read alone;
 // bond perception alone and one frame of the lattice; a drag step on 1d3z; and Open Babel reading
-// the same files beside them, in the same run. The figures to hold (medians): 1ubq opened in
+// the same files beside them, in the same run. Colour records: 1d3z with one COLO record for each
+// of the twenty amino acids, beside 1d3z without; and 4,096 COLO records, identical or all
+// different, that no atom matches, before 400,000 atoms written as one short line again and again
+// (a gzip file of some 13 KB). Open Babel ignores COLO records and takes minutes over that many
+// atoms at one point, so no peer times those. The figures to hold (medians): 1ubq opened in
 // 60 ms, 1d3z in 200 ms, the lattice in 500 ms with perception under 60 ms and a frame under
-// 100 ms; a drag step under 50 ms.
+// 100 ms; a drag step under 50 ms; 1d3z opened as fast with its colour records as without, and
+// the files of 4,096 records in about a second.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -63,6 +69,59 @@ const std::string& lattice_file() {
   return path;
 }
 
+// 1d3z with a COLO record for each amino acid's alpha carbon before its atoms.
+const std::string& coloured_1d3z() {
+  static const std::string path = [] {
+    static const char* const kAmino[] = {"ALA", "ARG", "ASN", "ASP", "CYS", "GLN", "GLU",
+                                         "GLY", "HIS", "ILE", "LEU", "LYS", "MET", "PHE",
+                                         "PRO", "SER", "THR", "TRP", "TYR", "VAL"};
+    std::string pdb;
+    int k = 0;
+    for (const char* amino : kAmino) {
+      char line[96];
+      snprintf(line, sizeof line, "COLO  #####  CA  %s ##########%8.3f%8.3f%8.3f        1.8\n",
+               amino, k % 3 / 2.0, k % 5 / 4.0, k % 7 / 6.0);
+      pdb += line;
+      k++;
+    }
+    Bytes src = read_file(kNmr);
+    pdb.append(src.begin(), src.end());
+    std::string out = fixture("1d3z_coloured.pdb");
+    write_file(out, Bytes(pdb.begin(), pdb.end()));
+    return out;
+  }();
+  return path;
+}
+
+// 4,096 COLO records, then 400,000 atoms as one 30-column line; each record's columns 7-27 are
+// the atom's and its columns 28-30 letters where the atom has blanks, so that it fails only near
+// its end. The records are copies of one, or all different. "" when it could not be written.
+std::string colour_records_file(bool identical) {
+  const std::string path = fixture(identical ? "colo_identical.pdb.gz" : "colo_distinct.pdb.gz");
+  const char atom[] = "ATOM      1  CA  ALA A   1    \n";
+  gzFile gz = gzopen(path.c_str(), "wb9");
+  if (!gz) return "";
+  for (int k = 0; k < 4096; k++) {
+    const int v = identical ? 0 : k;
+    std::string mask(atom + 6, 24);
+    mask[21] = (char)('A' + v / 256), mask[22] = (char)('A' + v / 16 % 16);
+    mask[23] = (char)('A' + v % 16);
+    const std::string line = "COLO  " + mask + "   1.000   0.000   0.000        1.8\n";
+    gzwrite(gz, line.data(), (unsigned)line.size());
+  }
+  for (int i = 0; i < 400000; i++) gzwrite(gz, atom, sizeof atom - 1);
+  if (gzclose(gz) != Z_OK) return "";
+  return path;
+}
+const std::string& colo_identical() {
+  static const std::string path = colour_records_file(true);
+  return path;
+}
+const std::string& colo_distinct() {
+  static const std::string path = colour_records_file(false);
+  return path;
+}
+
 void setup() {
   if (!scene3d::CMap) scene3d::InitColorMap();
 }
@@ -97,6 +156,11 @@ void open_bench(benchmark::State& state, const std::string& path) {
 void BM_open_1ubq(benchmark::State& state) { open_bench(state, kUbq); }
 void BM_open_1d3z(benchmark::State& state) { open_bench(state, kNmr); }
 void BM_open_lattice(benchmark::State& state) { open_bench(state, lattice_file()); }
+void BM_open_1d3z_coloured(benchmark::State& state) { open_bench(state, coloured_1d3z()); }
+void BM_open_colo_identical_400000(benchmark::State& state) {
+  open_bench(state, colo_identical());
+}
+void BM_open_colo_distinct_400000(benchmark::State& state) { open_bench(state, colo_distinct()); }
 
 // One frame of the opened lattice, and a drag step (a turn rendered and posted) on 1d3z.
 void BM_frame_lattice(benchmark::State& state) {
@@ -161,6 +225,21 @@ BENCHMARK(BM_open_lattice)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_open_1d3z_coloured)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_open_colo_identical_400000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_open_colo_distinct_400000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_frame_lattice)
     ->Unit(benchmark::kMillisecond)

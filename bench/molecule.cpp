@@ -157,9 +157,7 @@ void BM_open_1ubq(benchmark::State& state) { open_bench(state, kUbq); }
 void BM_open_1d3z(benchmark::State& state) { open_bench(state, kNmr); }
 void BM_open_lattice(benchmark::State& state) { open_bench(state, lattice_file()); }
 void BM_open_1d3z_coloured(benchmark::State& state) { open_bench(state, coloured_1d3z()); }
-void BM_open_colo_identical_400000(benchmark::State& state) {
-  open_bench(state, colo_identical());
-}
+void BM_open_colo_identical_400000(benchmark::State& state) { open_bench(state, colo_identical()); }
 void BM_open_colo_distinct_400000(benchmark::State& state) { open_bench(state, colo_distinct()); }
 
 // One frame of the opened lattice, and a drag step (a turn rendered and posted) on 1d3z.

@@ -1,7 +1,8 @@
 // The masks of a molecule file's colour records, matched against the columns 7-30 of its atoms:
 // "#" in a mask matches any character, and the first mask that matches applies. Each atom is
 // matched through an index of the masks that accept each character in each column, so that it
-// costs a few words of 64 masks a column rather than a comparison with every mask.
+// costs at most one comparison for each column and each 64 masks, mostly far fewer, rather than
+// one with every mask.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -28,14 +29,18 @@ class ColourMasks {
   // any bytes), or -1.
   int first_match(const char* text) const;
 
-  int size() const { return kept_; }
-
  private:
-  // One block for each 64 masks kept: for each column and each character, a word whose bit b is
-  // set when mask b of the block accepts that character in that column.
-  static constexpr int kBlockWords = kMaskColumns * 256;
+  // For each column and each character a row of words: bit b of word w is set when mask
+  // 64 w + b accepts that character in that column. A row has room for `words_` words, doubled as
+  // masks are kept, so that the rows a line reads lie each in one place (3 MiB for 4,096 masks).
+  static constexpr int kRows = kMaskColumns * 256;
   std::vector<uint64_t> accept_;
+  int words_ = 0;
+  // For each row, the words of it that are not zero.
+  std::vector<int> words_accepting_;
   int kept_ = 0;
+
+  void widen();
 };
 
 }  // namespace scene3d

@@ -34,6 +34,10 @@ struct Case {
   bool near_miss;  // masks and atoms alike a template that no mask matches in full
   int atoms;       // ATOM records written
   bool among;      // records spread among the atoms rather than all before them
+  // The most comparisons a line may take, when fewer than a column's for each word of 64 masks:
+  // masks that differ from the line in a column whose character few of them accept cost one
+  // comparison a word.
+  int per_line;
 };
 
 class ColourRecords : public ReaderTables {};
@@ -47,11 +51,12 @@ bool matches(const std::string& mask, const std::string& text) {
 
 TEST_F(ColourRecords, FirstMatchOfTheRecordsBeforeEachAtom) {
   const Case cases[] = {
-      {"a few records among the atoms", 40, 25, 0.5, 30, false, 600, true},
-      {"4,096 copies of one near miss", 4096, 1, 0, -1, true, 400, false},
-      {"4,096 different records", 4096, 4096, 0.2, -1, false, 400, true},
-      {"4,096 different near misses", 4096, 4096, 0, -1, true, 400, false},
-      {"records past the 4,096th", 4100, 1, 0.3, 4097, false, 300, false},
+      {"a few records among the atoms", 40, 25, 0.5, 30, false, 600, true, 0},
+      {"4,096 copies of one near miss", 4096, 1, 0, -1, true, 400, false, 0},
+      {"4,096 different records", 4096, 4096, 0.2, -1, false, 400, true, 0},
+      // Column 28 of the masks holds each letter in four words.
+      {"4,096 different near misses", 4096, 4096, 0, -1, true, 400, false, 64 + 4 * kColumns},
+      {"records past the 4,096th", 4100, 1, 0.3, 4097, false, 300, false, 0},
   };
   std::mt19937 rng(11);
   auto pick = [&rng](int n) { return (int)std::uniform_int_distribution<int>(0, n - 1)(rng); };
@@ -129,8 +134,8 @@ TEST_F(ColourRecords, FirstMatchOfTheRecordsBeforeEachAtom) {
     // One character of a line against one column of up to 64 masks is one comparison.
     std::set<std::string> kept(masks_read.begin(), masks_read.end());
     const int64_t words = ((int64_t)kept.size() + 63) / 64;
-    EXPECT_LE(comparisons, kColumns * words * (c.atoms + c.records))
-        << kept.size() << " different masks";
+    const int64_t per_line = c.per_line ? c.per_line : kColumns * words;
+    EXPECT_LE(comparisons, per_line * (c.atoms + c.records)) << kept.size() << " different masks";
   }
 }
 

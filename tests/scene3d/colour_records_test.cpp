@@ -72,8 +72,9 @@ TEST_F(ColourRecords, FirstMatchOfTheRecordsBeforeEachAtom) {
     while ((int)distinct.size() < c.masks) {
       std::string m = c.near_miss ? templ : std::string(kColumns, ' ');
       if (c.near_miss) {
-        int n = (int)distinct.size();  // letters where the template has blanks
-        m[21] = (char)('A' + n / 256), m[22] = (char)('A' + n / 16 % 16),
+        const int n = (int)distinct.size();  // letters where the template has blanks
+        m[21] = (char)('A' + n / 256);
+        m[22] = (char)('A' + n / 16 % 16);
         m[23] = (char)('A' + n % 16);
       } else {
         for (char& ch : m) ch = chance(c.wild) ? '#' : any_char();

@@ -2,10 +2,17 @@
 // 12,310 atoms) and 200 copies of 1ubq tiled in a lattice (132,000 atoms), each opened as a user
 // opens it (file read, molecule read with bond perception, fit, frame, posting) and read alone;
 // bond perception alone and one frame of the lattice; a drag step on 1d3z; and Open Babel reading
-// the same files beside them, in the same run. The figures to hold (medians): 1ubq opened in
-// 60 ms, 1d3z in 200 ms, the lattice in 500 ms with perception under 60 ms and a frame under
-// 100 ms; a drag step under 50 ms.
+// the same files beside them, in the same run. Colour records: 1d3z with one COLO record for each
+// of the twenty amino acids, beside 1d3z without; and 4,096 COLO records that no atom matches
+// (copies of one, all different near misses, or different and spread over the columns so that
+// each word of 64 of them takes most columns to rule out) before 400,000 atoms written as one
+// short line again and again (a gzip file of some 13 KB). Open Babel ignores COLO records and
+// takes minutes over that many atoms at one point, so no peer times those. The figures to hold
+// (medians): 1ubq opened in 60 ms, 1d3z in 200 ms, the lattice in 500 ms with perception under
+// 60 ms and a frame under 100 ms; a drag step under 50 ms; 1d3z opened as fast with its colour
+// records as without; the files of 4,096 records in 300 ms, the spread ones in a second.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -63,6 +70,64 @@ const std::string& lattice_file() {
   return path;
 }
 
+// 1d3z with a COLO record for each amino acid's alpha carbon before its atoms.
+const std::string& coloured_1d3z() {
+  static const std::string path = [] {
+    static const char* const kAmino[] = {"ALA", "ARG", "ASN", "ASP", "CYS", "GLN", "GLU",
+                                         "GLY", "HIS", "ILE", "LEU", "LYS", "MET", "PHE",
+                                         "PRO", "SER", "THR", "TRP", "TYR", "VAL"};
+    std::string pdb;
+    int k = 0;
+    for (const char* amino : kAmino) {
+      char line[96];
+      snprintf(line, sizeof line, "COLO  #####  CA  %s ##########%8.3f%8.3f%8.3f        1.8\n",
+               amino, k % 3 / 2.0, k % 5 / 4.0, k % 7 / 6.0);
+      pdb += line;
+      k++;
+    }
+    Bytes src = read_file(kNmr);
+    pdb.append(src.begin(), src.end());
+    std::string out = fixture("1d3z_coloured.pdb");
+    write_file(out, Bytes(pdb.begin(), pdb.end()));
+    return out;
+  }();
+  return path;
+}
+
+// How the 4,096 COLO records of a file before its 400,000 atoms differ: copies of one record, or
+// all different, alike the atom but for letters in its last three columns (where it has blanks),
+// or spread: "#" in the first 20 columns, and letters in three of the last four, each of those
+// held by some of every 64 records.
+enum class Records { copies, near_misses, spread };
+
+// The records, then the atoms as one 30-column line: no record matches. "" when the file could
+// not be written.
+std::string colour_records_file(Records kind) {
+  const char* const names[] = {"colo_copies.pdb.gz", "colo_near_misses.pdb.gz",
+                               "colo_spread.pdb.gz"};
+  const std::string path = fixture(names[(int)kind]);
+  const char atom[] = "ATOM      1  CA  ALA A   1    \n";
+  gzFile gz = gzopen(path.c_str(), "wb9");
+  if (!gz) return "";
+  for (int k = 0; k < 4096; k++) {
+    std::string mask(atom + 6, 24);
+    if (kind == Records::spread) {
+      mask.assign(24, '#');
+      for (int c = 0, v = k / 4; c < 4; c++)
+        if (c != k % 4) mask[20 + c] = (char)('a' + v % 26), v /= 26;
+    } else {
+      const int v = kind == Records::copies ? 0 : k;
+      mask[21] = (char)('A' + v / 256), mask[22] = (char)('A' + v / 16 % 16);
+      mask[23] = (char)('A' + v % 16);
+    }
+    const std::string line = "COLO  " + mask + "   1.000   0.000   0.000        1.8\n";
+    gzwrite(gz, line.data(), (unsigned)line.size());
+  }
+  for (int i = 0; i < 400000; i++) gzwrite(gz, atom, sizeof atom - 1);
+  if (gzclose(gz) != Z_OK) return "";
+  return path;
+}
+
 void setup() {
   if (!scene3d::CMap) scene3d::InitColorMap();
 }
@@ -97,6 +162,22 @@ void open_bench(benchmark::State& state, const std::string& path) {
 void BM_open_1ubq(benchmark::State& state) { open_bench(state, kUbq); }
 void BM_open_1d3z(benchmark::State& state) { open_bench(state, kNmr); }
 void BM_open_lattice(benchmark::State& state) { open_bench(state, lattice_file()); }
+void BM_open_1d3z_coloured(benchmark::State& state) { open_bench(state, coloured_1d3z()); }
+void open_colour_records(benchmark::State& state, Records kind) {
+  static std::string paths[3];
+  if (paths[(int)kind].empty()) paths[(int)kind] = colour_records_file(kind);
+  if (paths[(int)kind].empty()) return state.SkipWithError("the file was not written");
+  open_bench(state, paths[(int)kind]);
+}
+void BM_open_colo_copies_400000(benchmark::State& state) {
+  open_colour_records(state, Records::copies);
+}
+void BM_open_colo_near_misses_400000(benchmark::State& state) {
+  open_colour_records(state, Records::near_misses);
+}
+void BM_open_colo_spread_400000(benchmark::State& state) {
+  open_colour_records(state, Records::spread);
+}
 
 // One frame of the opened lattice, and a drag step (a turn rendered and posted) on 1d3z.
 void BM_frame_lattice(benchmark::State& state) {
@@ -161,6 +242,26 @@ BENCHMARK(BM_open_lattice)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_open_1d3z_coloured)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_open_colo_copies_400000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_open_colo_near_misses_400000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_open_colo_spread_400000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_frame_lattice)
     ->Unit(benchmark::kMillisecond)

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "scene3d/bond_perception.h"
 #include "scene3d/colour_map.h"
+#include "scene3d/colour_records.h"
 #include "scene3d/colour_schemes.h"
 #include "scene3d/elements.h"
 #include "scene3d/frame_state.h"
@@ -271,11 +272,10 @@ int corrected_element(const Line& l, int z) {
 // ---- one reading
 
 constexpr int kMaxSerial = 99999;
-// COLO records beyond this many are ignored: every atom is matched against the list.
-constexpr size_t kMaxColo = 4096;
+// COLO records beyond this many are ignored, whether their masks are kept or not.
+constexpr int kMaxColo = 4096;
 
 struct Colo {
-  char mask[24];  // columns 7-30; "#" matches any character
   int entry;
   float radius;  // columns 63-65
 };
@@ -290,30 +290,34 @@ struct Reading : LayoutReading {
   double sum[3] = {0, 0, 0};
   std::vector<int> point_of_serial;  // first point of each serial, -1 for none
   std::vector<Conect> conect;
-  std::vector<Colo> colo;
+  int colo_records = 0;
+  ColourMasks colo_masks;  // columns 7-30 of the records; "#" matches any character
+  std::vector<Colo> colo;  // of each mask kept, in the same order
 };
 
 // ---- the PDB layout
 
+// A record whose mask can never be the first to match is not kept, but still takes its colour
+// entry.
 void pdb_colo(const Line& l, Reading& r) {
-  if (r.colo.size() >= kMaxColo) return;
+  if (r.colo_records >= kMaxColo) return;
+  r.colo_records++;
   Colo c;
-  for (int k = 0; k < 24; k++) c.mask[k] = l.at(7 + k);
   // Shares are clamped rather than left to the map's 8 bits, where 1.2 would come out nearly black.
   double red = colour_share(l, 31), green = colour_share(l, 39), blue = colour_share(l, 47);
   c.entry = AddColor((int)(255 * red), (int)(255 * green), (int)(255 * blue));
   double radius = 0;
   c.radius = decimal_field(l, 63, 3, &radius) ? (float)radius : 0;
-  r.colo.push_back(c);
+  char mask[kMaskColumns];
+  for (int k = 0; k < kMaskColumns; k++) mask[k] = l.at(7 + k);
+  if (r.colo_masks.add(mask)) r.colo.push_back(c);
 }
 
 const Colo* colo_for(const Line& l, const Reading& r) {
-  for (const Colo& c : r.colo) {
-    int k = 0;
-    while (k < 24 && (c.mask[k] == '#' || c.mask[k] == l.at(7 + k))) k++;
-    if (k == 24) return &c;
-  }
-  return nullptr;
+  char text[kMaskColumns];
+  for (int k = 0; k < kMaskColumns; k++) text[k] = l.at(7 + k);
+  int k = r.colo_masks.first_match(text);
+  return k < 0 ? nullptr : &r.colo[k];
 }
 
 bool pdb_atom(const Line& l, bool hetatm, Reading& r) {

@@ -573,7 +573,10 @@ namespace {
 
 GifScreen file_index;  // the index of the file buffer, built once after a reset
 bool indexed = false;
-int delay_ = 0, x_res = 0, y_res = 0, n_image_ = 1;
+// The sum of the delays (ms) decides only whether the file is a layered still; 3,300 frames of the
+// longest delay already pass what an int holds.
+int64_t delay_ = 0;
+int x_res = 0, y_res = 0, n_image_ = 1;
 int shown = 0;  // the frame (1-based) whose composition the loaded image holds, 0 none
 const float* shown_block = nullptr;
 long shown_post = -1;  // image_posts right after this reader's last post
@@ -822,7 +825,7 @@ int load_gif(int frame, int fit, int reset) {
   int count = (int)s.images.size();
   if (frame == -1) {
     delay_ = 0;
-    for (const GifImage& im : s.images) delay_ += 10 * im.delay;
+    for (const GifImage& im : s.images) delay_ += 10 * (int64_t)im.delay;
     n_image_ = count;
     if (count <= 0) return -1;
   } else if (frame < 1 || frame > count) {

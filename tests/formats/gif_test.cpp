@@ -909,3 +909,27 @@ TEST(LoadGif, DisposalOverAScreenAtThePixelCapCostsWhatTheLayersDrew) {
                                          << ")";
   }
 }
+
+// The delays add up in 64 bits. 3,300 frames of the longest delay pass what an int holds; 32,768
+// of them and one of 327.68 s make 2^31 hundredths of a second, ten times which is 0 in 32 bits:
+// the sum once called such an animation a layered still.
+TEST(LoadGif, TheLongestDelaysOfThousandsOfFramesAddUp) {
+  headless_viewer();
+  struct Case {
+    const char* what;
+    int frames, delay, last_delay;  // hundredths of a second
+  } cases[] = {
+      {"3,300 frames of 655.35 s", 3300, 65535, 65535},
+      {"32,768 frames of 655.35 s and one of 327.68 s", 32769, 65535, 32768},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<GifLayer> layers(c.frames,
+                                 GifLayer{0, 0, 1, 1, 0, 1, pack_codes({4, 1, 5}, 2), 2, c.delay});
+    layers.back().delay = c.last_delay;
+    put_file_buffer(layered_gif(1, 1, layers));
+    int count = 0;
+    EXPECT_EQ(open_buffer_like_the_opener(&count), 0);
+    EXPECT_EQ(count, c.frames) << "an animation, not a layered still";
+  }
+}

@@ -795,6 +795,8 @@ TEST(LoadGif, DisposalCostsWhatTheFramesDrewAndShowsTheSameFrames) {
   std::vector<GifLayer> beside =
       then(then({sprite}, 10, at(60, 10, 4, 4, 3, pattern_lzw(16))), 10, at(20, 0, 20, H, 2, none));
   std::vector<GifLayer> still = then({sprite}, 20, at(0, 0, W, H, 2, none));
+  const std::vector<GifLayer> columns = {at(0, 0, 1, H, 1, pattern_lzw(H)),
+                                         at(W - 1, 0, 1, H, 1, pattern_lzw(H))};
   still.push_back(at(30, 20, 4, 4, 1, pattern_lzw(16)));
   for (GifLayer& l : still) l.delay = 0;
   struct Case {
@@ -826,6 +828,16 @@ TEST(LoadGif, DisposalCostsWhatTheFramesDrewAndShowsTheSameFrames) {
         at(10, 0, 30, 30, 2, pattern_lzw(900)), at(0, 0, 8, 8, 3, pattern_lzw(64))},
        {2, 3, 2, 3, 4, 3, 4, 1},
        -1},
+      // Each row holds a pixel at both ends and nothing between: what lies between costs nothing
+      // to clear or to keep.
+      {"columns at both ends, then frames of disposal 2 over the middle drawing a pixel each",
+       then(columns, 20, at(1, 0, W - 2, H, 2, pack_codes({4, 2, 5}, 2))), {},
+       2 * (2 * H + 20)},
+      {"columns at both ends, then a frame of disposal 3 over the screen, all transparent",
+       then(then(columns, 1, at(0, 0, W, H, 3, lzw_run(W * H, 3), 0, 3)), 1,
+            at(30, 20, 1, 1, 1, pattern_lzw(1))),
+       {},
+       4 * (2 * H + 1)},
       {"an edit of the screen before stepping on",
        {at(0, 0, W, H, 2, pattern_lzw(5)), at(0, 0, W, H, 1, none)}, {EDIT, 2}, -1},
   };
@@ -866,47 +878,74 @@ TEST(LoadGif, DisposalCostsWhatTheFramesDrewAndShowsTheSameFrames) {
 // The same over a screen at the pixel cap (16384 x 8192, 2 GiB of loaded image), where clearing
 // or copying a frame's place once took a third of a second: layered stills whose layers mostly
 // hold nothing open with a disposal work bounded by what the layers drew, and a last pixel kept
-// in the corner is all that remains.
+// in the corner is all that remains, beside the columns at both ends of every row where a still
+// draws them. Nothing under a frame of disposal 3 is copied but what was drawn there.
 TEST(LoadGif, DisposalOverAScreenAtThePixelCapCostsWhatTheLayersDrew) {
   headless_viewer();
   const int W = 16384, H = 8192;
-  auto layer = [](int l, int t, int w, int h, int disposal, Bytes lzw) {
-    return GifLayer{l, t, w, h, 0, disposal, std::move(lzw)};
+  auto layer = [](int l, int t, int w, int h, int disposal, Bytes lzw, int transparent = -1) {
+    return GifLayer{l, t, w, h, 0, disposal, std::move(lzw), 2, 0, transparent};
   };
   const GifLayer empty2 = layer(0, 0, W, H, 2, pack_codes({4, 5}, 2)),
                  empty3 = layer(0, 0, W, H, 3, pack_codes({4, 5}, 2)),
                  never = layer(0, 0, 65535, 65535, 2, {}),
                  sprite = layer(0, 0, 64, 64, 1, pattern_lzw(64 * 64)),
                  two_rows = layer(0, 0, W, H, 3, lzw_run(2 * W, 3)),
-                 corner = layer(W - 1, H - 1, 1, 1, 1, pattern_lzw(1));
+                 corner = layer(W - 1, H - 1, 1, 1, 1, pattern_lzw(1)),
+                 middle_pixel = layer(1, 0, W - 2, H, 2, pack_codes({4, 2, 5}, 2)),
+                 transparent3 = layer(0, 0, W, H, 3, lzw_run((int64_t)W * H, 3), 3);
+  const std::vector<GifLayer> columns = {layer(0, 0, 1, H, 1, lzw_run(H, 1)),
+                                         layer(W - 1, 0, 1, H, 1, lzw_run(H, 1))};
   struct Case {
     const char* what;
     std::vector<GifLayer> layers;
     int64_t drawn;  // pixels the layers with data cover
+    bool columns;   // the first and last columns stay drawn
   } cases[] = {
-      {"30 empty layers of disposal 2", then(then({}, 30, empty2), 1, corner), 1},
-      {"30 layers of disposal 2 never decoded", then(then({}, 30, never), 1, corner), 1},
+      {"30 empty layers of disposal 2", then(then({}, 30, empty2), 1, corner), 1, false},
+      {"30 layers of disposal 2 never decoded", then(then({}, 30, never), 1, corner), 1, false},
       {"a sprite, then empty layers of disposal 3 and 2",
-       then(then(then({sprite}, 15, empty3), 15, empty2), 1, corner), 64 * 64 + 1},
+       then(then(then({sprite}, 15, empty3), 15, empty2), 1, corner), 64 * 64 + 1, false},
       {"two rows of disposal 3 over a sprite, then empty layers",
-       then(then({sprite, two_rows}, 10, empty2), 1, corner), 64 * 64 + 2 * W + 1},
+       then(then({sprite, two_rows}, 10, empty2), 1, corner), 64 * 64 + 2 * W + 1, false},
+      {"columns at both ends, layers of disposal 2 over the middle drawing a pixel each, then one "
+       "of disposal 3 over the screen, all transparent",
+       then(then(then(columns, 20, middle_pixel), 1, transparent3), 1, corner), 2 * H + 20 + 1,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     put_file_buffer(layered_gif(W, H, c.layers));
     gif_disposal_pixels = 0;
+    gif_largest_frame_block = 0;
     ASSERT_NO_FATAL_FAILURE(open_still_like_the_opener());
     // The opener draws the first layer twice; disposal 3 copies what it covers out and back.
     EXPECT_LE(gif_disposal_pixels, 4 * c.drawn);
+    // No copy is larger than the colour indices of a layer.
+    EXPECT_LE(gif_largest_frame_block, (int64_t)W * H + 16);
     ASSERT_EQ(image_xres, W);
     ASSERT_EQ(image_yres, H);
-    const float none[4] = {0, 0, 0, 0};
-    int64_t first = -1, left = 0;
-    for (int64_t i = 0; i < (int64_t)W * H; i++)
-      if (memcmp(img_content + 4 * i, none, sizeof none) != 0 && left++ == 0) first = i;
-    EXPECT_EQ(left, 1);
-    EXPECT_EQ(first, (int64_t)W * H - 1) << "a pixel left at (" << first % W << ", " << first / W
-                                         << ")";
+    // Row by row: the ends one by one, what lies between against an empty row at once.
+    const std::vector<float> empty_row(4 * (size_t)W, 0.0f);
+    int stray_x = -1, stray_y = -1;
+    for (int y = 0; y < H && stray_x < 0; y++) {
+      const float* row = img_content + 4 * (int64_t)y * W;
+      auto lit = [&](int x) {
+        return memcmp(row + 4 * x, empty_row.data(), sizeof(float) * 4) != 0;
+      };
+      auto kept = [&](int x) {
+        return (x == W - 1 && y == H - 1) || (c.columns && x % (W - 1) == 0);
+      };
+      if (lit(0) != kept(0))
+        stray_x = 0;
+      else if (lit(W - 1) != kept(W - 1))
+        stray_x = W - 1;
+      else if (memcmp(row + 4, empty_row.data(), sizeof(float) * 4 * (W - 2)) != 0)
+        for (int x = 1; stray_x < 0; x++)
+          if (lit(x)) stray_x = x;
+      if (stray_x >= 0) stray_y = y;
+    }
+    EXPECT_EQ(stray_x, -1) << "pixel (" << stray_x << ", " << stray_y << ") is wrong";
   }
 }
 

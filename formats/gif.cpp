@@ -2,7 +2,8 @@
 // indexes every image with the Graphic Control Extension that precedes it; decoding an image
 // then reads just its own data. Frames are placed on the logical screen and clipped to it;
 // stepping forward disposes of the previous frame as the file asks before drawing the next one,
-// keeping to the pixels that frames have drawn on.
+// keeping to the pixels that frames have drawn on; any other step composes the frames before the
+// one asked for again from the empty screen, as the steps forward would have.
 // The loader decodes only the rows of a frame that reach the screen, never more than the frame's
 // data can give, and converts them straight into the loaded image.
 #include "formats/gif.h"
@@ -751,6 +752,33 @@ int draw(int k, bool* damaged) {
   return 0;
 }
 
+// Puts on the empty screen what frames 1 to k - 1 leave there, each disposed of before the next
+// is drawn: what frame k is drawn over. A frame of disposal 3 leaves what was beneath it, so it
+// is not drawn; one of disposal 2 leaves its place empty, so only that is cleared; and nothing
+// before one that empties the whole screen counts. Returns 0, or 2 when memory ran out.
+int draw_frames_before(int k) {
+  const std::vector<GifImage>& images = file_index.images;
+  int x0, y0, x1, y1, first = 1;
+  for (int j = k - 1; j >= 1 && first == 1; j--) {
+    clip(images[j - 1], x0, y0, x1, y1);
+    if (images[j - 1].disposal == 2 && x0 == 0 && y0 == 0 && x1 == x_res && y1 == y_res)
+      first = j + 1;
+  }
+  for (int j = first; j < k; j++) {
+    const GifImage& im = images[j - 1];
+    if (im.disposal == 2) {
+      clip(im, x0, y0, x1, y1);
+      clear_rect(x0, y0, x1, y1);
+    } else if (im.disposal != 3) {
+      bool damaged;
+      if (draw(j, &damaged) != 0) return 2;
+    }
+  }
+  drawn = Drawn{};
+  shown = 0;
+  return 0;
+}
+
 }  // namespace
 
 int load_gif(int frame, int fit, int reset) {
@@ -853,13 +881,15 @@ int load_gif(int frame, int fit, int reset) {
     return 0;
   }
   post_again = false;
-  if (frame == 1 && shown != 0) {
-    clear_rect(0, 0, x_res, y_res);
-    shown = 0;
-  } else if (shown != 0 && shown == frame - 1) {
+  if (shown != 0 && shown == frame - 1) {
     dispose(shown);
+  } else {
+    // Frame k shows frames 1 to k composed however it is reached (back, by either wrap, or to
+    // the first): anything but the next frame starts again from the empty screen.
+    clear_rect(0, 0, x_res, y_res);
+    r = draw_frames_before(frame);
   }
-  r = draw(frame, &damaged);
+  if (r == 0) r = draw(frame, &damaged);
   // A still made of several images without delays shows all of them, each over the one before.
   for (int k = frame + 1; r == 0 && layered && k <= n_image_; k++) {
     bool d = false;

@@ -36,9 +36,11 @@ int ReadGIF(FILE* stream, int n, int* left, int* top, int* frame_w, int* frame_h
 // The frame loader over the file buffer. reset: clears the loader's state (the opener does so for
 // every newly opened GIF) and returns 0. frame -1: counts the frames and returns the count, or 1
 // for a file of several frames without any delay (a layered still: showing frame 1 then draws
-// every frame over it). frame k >= 1: shows frame k on the logical screen and posts it with `fit`
-// as the recentre flag; returns 0, -1 when there is no frame k, 1 when the file is not a GIF, 2
-// when memory ran out ("memory error" on standard output), 3 when the screen is too large.
-// Opening and stepping decode one frame each: the file is indexed once after a reset, and a frame
-// is decoded only as far as the screen shows it.
+// every frame over it). frame k >= 1: shows frame k on the logical screen, composed of frames 1
+// to k with their disposals however it is reached, and posts it with `fit` as the recentre flag;
+// returns 0, -1 when there is no frame k, 1 when the file is not a GIF, 2 when memory ran out
+// ("memory error" on standard output), 3 when the screen is too large.
+// Opening and stepping forward decode one frame each, any other step at most the frames up to
+// the one shown: the file is indexed once after a reset, and a frame is decoded only as far as
+// the screen shows it.
 int load_gif(int frame, int fit, int reset);

@@ -256,13 +256,14 @@ TEST(LoadGif, AStepAfterAnotherPictureDoesNotDrawOverIt) {
 
 // A loaded image resized without a post (the third test pattern) and sized back for the next
 // frame is a new block, though the heap may give it back at the same address with whatever it
-// held: the step starts from an empty screen, as after another picture, rather than drawing onto
-// that.
+// held: the step starts from an empty screen, as after another picture, and composes frames 1
+// and 2 there rather than drawing onto that.
 TEST(LoadGif, AStepAfterTheBlockWasRenewedStartsFromAnEmptyScreen) {
   headless_viewer();
   const int W = 16, H = 16;
   const Bytes table = {0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 0};
-  std::vector<GifLayer> layers = {{0, 0, W, H, 0, 1, lzw_run((int64_t)W * H, 1), 2, 10},
+  // Frame 1 fills the left half red; frame 2 is a blue patch.
+  std::vector<GifLayer> layers = {{0, 0, W / 2, H, 0, 1, lzw_run((int64_t)W / 2 * H, 1), 2, 10},
                                   {4, 4, 4, 4, 0, 1, lzw_run(16, 2), 2, 10}};
   put_file_buffer(gif_file(W, H, table, layers));
   int count = 0;
@@ -274,10 +275,11 @@ TEST(LoadGif, AStepAfterTheBlockWasRenewedStartsFromAnEmptyScreen) {
   ASSERT_EQ(load_gif(2, 0, 0), 0);
   Rgba got = loaded_rgba();
   EXPECT_EQ(got.at(5, 5)[2], 255);  // the patch
+  const Bytes red = {255, 0, 0, 255};
   for (int y = 0; y < H; y++)
     for (int x = 0; x < W; x++)
       if (x < 4 || x >= 8 || y < 4 || y >= 8)
-        ASSERT_EQ(got.at(x, y)[0] | got.at(x, y)[1] | got.at(x, y)[2] | got.at(x, y)[3], 0)
+        ASSERT_EQ(Bytes(got.at(x, y), got.at(x, y) + 4), x < W / 2 ? red : Bytes(4, 0))
             << "pixel (" << x << ", " << y << ") kept what the renewed block held";
 }
 
@@ -674,8 +676,8 @@ namespace {
 
 // The screen as the loader composes frames, written plainly in RGBA bytes: stepping forward by one
 // disposes of the frame shown (disposal 2 clears its whole place, disposal 3 puts back a copy of
-// the whole place), going to frame 1 starts from an empty screen, any other step draws over what
-// is shown. A layered still draws every frame, each disposed of before the next.
+// the whole place), any other step starts from an empty screen and draws every frame up to the
+// one asked for, each disposed of before the next. A layered still draws every frame so.
 struct ReferenceScreen {
   int w, h;
   const std::vector<GifLayer>& layers;
@@ -711,8 +713,15 @@ struct ReferenceScreen {
       });
   }
   void show(int k, bool layered) {
-    if (k == 1 && shown) px.assign(px.size(), 0);
-    if (shown && shown == k - 1) dispose(shown);
+    if (shown && shown == k - 1) {
+      dispose(shown);
+    } else {
+      px.assign(px.size(), 0);
+      for (int j = 1; j < k; j++) {
+        draw(j);
+        dispose(j);
+      }
+    }
     draw(k);
     for (int j = k + 1; layered && j <= (int)layers.size(); j++) {
       dispose(j - 1);
@@ -823,10 +832,10 @@ TEST(LoadGif, DisposalCostsWhatTheFramesDrewAndShowsTheSameFrames) {
         at(0, 0, 2, 2, 3, pattern_lzw(4))},
        {},
        -1},
-      {"stepping back draws over the frame shown",
+      {"stepping back, and on by more than one, composes from frame 1",
        {at(0, 0, W, H, 1, pattern_lzw(W * H)), at(4, 4, 20, 20, 3, pattern_lzw(400), 0, 3),
         at(10, 0, 30, 30, 2, pattern_lzw(900)), at(0, 0, 8, 8, 3, pattern_lzw(64))},
-       {2, 3, 2, 3, 4, 3, 4, 1},
+       {2, 3, 2, 3, 4, 3, 4, 1, 4, 2, 4},
        -1},
       // Each row holds a pixel at both ends and nothing between: what lies between costs nothing
       // to clear or to keep.
@@ -946,6 +955,70 @@ TEST(LoadGif, DisposalOverAScreenAtThePixelCapCostsWhatTheLayersDrew) {
       if (stray_x >= 0) stray_y = y;
     }
     EXPECT_EQ(stray_x, -1) << "pixel (" << stray_x << ", " << stray_y << ") is wrong";
+  }
+}
+
+// Frame k shows frames 1 to k composed, whichever way it is reached: Page Down, Page Up, and the
+// wraps from the last frame to the first and back. Each picture is the one the steps forward from
+// the opening show.
+TEST(LoadGif, EveryWayToAFrameShowsWhatTheStepsForwardShow) {
+  headless_viewer();
+  const int W = 24, H = 12;
+  auto at = [](int l, int t, int w, int h, int disposal, Bytes lzw, int flags = 0,
+               int transparent = -1) {
+    return GifLayer{l, t, w, h, flags, disposal, std::move(lzw), 2, 50, transparent};
+  };
+  const int DOWN = 1, UP = -1;
+  struct Case {
+    const char* what;
+    std::vector<GifLayer> layers;
+    std::vector<int> keys;  // Page Down or Page Up, from frame 1 as opened
+  } cases[] = {
+      {"red over the screen, then a green square on the left and a blue one on the right, kept",
+       {at(0, 0, W, H, 1, lzw_run(W * H, 0)), at(2, 2, 6, 6, 1, lzw_run(36, 1)),
+        at(16, 2, 6, 6, 1, lzw_run(36, 2))},
+       {DOWN, DOWN, UP, UP, UP, DOWN, UP, UP, UP, UP}},
+      {"every disposal, transparency, interlacing and data that ends early",
+       {at(0, 0, W, H, 1, pattern_lzw(W * H)), at(3, 1, 10, 8, 2, pattern_lzw(80)),
+        at(8, 4, 12, 8, 3, pattern_lzw(96), 0, 1), at(0, 0, W, H, 3, pattern_lzw(W * H), 0x40, 0),
+        at(5, 5, 15, 6, 1, pattern_lzw(40), 0, 2), at(20, 8, 9, 9, 2, pattern_lzw(81))},
+       {UP, UP, UP, DOWN, UP, UP, UP, UP, UP, UP, DOWN, DOWN, DOWN, UP}},
+      {"a frame of disposal 2 over the whole screen between others",
+       {at(0, 0, W, H, 1, pattern_lzw(W * H)), at(4, 4, 6, 4, 1, lzw_run(24, 3)),
+        at(0, 0, W, H, 2, pattern_lzw(W * H)), at(10, 2, 5, 5, 1, lzw_run(25, 1)),
+        at(12, 6, 8, 4, 3, lzw_run(32, 2))},
+       {UP, UP, UP, UP, UP, UP, DOWN, DOWN}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put_file_buffer(layered_gif(W, H, c.layers));
+    int count = 0;
+    std::vector<Bytes> forward;
+    start_stdout_capture();
+    int r = open_buffer_like_the_opener(&count);
+    for (int k = 1; r == 0 && k <= count; k++) {
+      if (k > 1) r = load_gif(k, 0, 0);
+      forward.push_back(loaded_rgba().px);
+    }
+    if (r == 0) r = open_buffer_like_the_opener(&count);
+    stop_stdout_capture();
+    ASSERT_EQ(r, 0);
+    ASSERT_EQ(count, (int)c.layers.size());
+    snprintf(openfilename, sizeof openfilename, "steps.gif");
+    gif_extension = 1;
+    n_img = count;
+    current_subimage = 0;
+    for (size_t i = 0; i < c.keys.size(); i++) {
+      start_stdout_capture();
+      step_gif_frame(c.keys[i]);
+      stop_stdout_capture();
+      const int k = current_subimage + 1;
+      char title[64];
+      snprintf(title, sizeof title, "steps.gif (%d of %d)", k, count);
+      EXPECT_STREQ(window->label(), title) << "key " << i + 1;
+      EXPECT_EQ(differs_from_loaded(forward[k - 1]), "") << "key " << i + 1 << ", frame " << k;
+    }
+    gif_extension = 0;
   }
 }
 

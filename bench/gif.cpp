@@ -1,13 +1,15 @@
 // GIF decoding beside giflib, measured in the same run: one 2000 x 2000 picture, and opening and
 // stepping through a 200-frame 500 x 500 animation. The files are written with giflib's encoder.
-// The figure to hold: at least as fast as giflib; opening decodes one frame. Beside them, two
-// layered stills of a few kilobytes whose layers declare far more than their data holds or the
-// screen shows; the figure to hold: each opens in well under a second. Last, stills of layers that
-// are disposed of over a 16384 x 8192 screen; the figure to hold: disposing costs what the layers
-// drew, so empty layers cost nothing, and neither does the middle of rows drawn at both ends only
-// (1,000 layers over it open in about the time of 20, and a layer of disposal 3 over it takes
-// little memory beside the screen's 2 GiB). giflib decodes that last file beside ours; the layers
-// of the middle, each of the screen's size with one pixel of data, it cannot.
+// The figure to hold: at least as fast as giflib; opening decodes one frame. Page Up from the
+// animation's last frame composes the frames before it again; the figure to hold: no slower than
+// giflib decoding the whole animation. Beside them, two layered stills of a few kilobytes whose
+// layers declare far more than their data holds or the screen shows; the figure to hold: each
+// opens in well under a second. Last, stills of layers that are disposed of over a 16384 x 8192
+// screen; the figure to hold: disposing costs what the layers drew, so empty layers cost nothing,
+// and neither does the middle of rows drawn at both ends only (1,000 layers over it open in about
+// the time of 20, and a layer of disposal 3 over it takes little memory beside the screen's
+// 2 GiB). giflib decodes that last file beside ours; the layers of the middle, each of the
+// screen's size with one pixel of data, it cannot.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -198,6 +200,25 @@ void BM_Animation_OpenAndStep(benchmark::State& state) {
   state.counters["frames decoded per run"] = (double)(gif_images_decoded - decoded) / runs;
 }
 BENCHMARK(BM_Animation_OpenAndStep)->Unit(benchmark::kMillisecond);
+
+// Page Up from the animation's last frame: the frame before is composed again from frame 1, each
+// frame decoded once as the steps forward do (beside giflib, which decodes them all likewise);
+// then Page Down back to the last, one frame.
+void BM_Animation_PageUpFromTheLast(benchmark::State& state) {
+  const Bytes& f = animation();
+  if (f.empty()) return state.SkipWithError("needs giflib to write the file");
+  put_file_buffer(f);
+  int n = open_as_the_viewer();
+  for (int k = 2; k <= n; k++) load_gif(k, 0, 0);
+  int decoded = gif_images_decoded, runs = 0;
+  for (auto _ : state) {
+    load_gif(n - 1, 0, 0);
+    load_gif(n, 0, 0);
+    runs++;
+  }
+  state.counters["frames decoded per run"] = (double)(gif_images_decoded - decoded) / runs;
+}
+BENCHMARK(BM_Animation_PageUpFromTheLast)->Unit(benchmark::kMillisecond);
 
 // Opening the animation alone: one frame decoded, and one pass that counts the rest.
 void BM_Animation_Open(benchmark::State& state) {

@@ -16,8 +16,9 @@ extern int gif_images_decoded;
 // since a test or benchmark last set it to 0: what a frame costs in memory.
 extern int64_t gif_largest_frame_block;
 
-// Screen pixels cleared or copied to undo frames (disposing of them, or going back to frame 1)
-// since a test or benchmark last set it to 0: what stepping costs beyond drawing.
+// Screen pixels cleared or copied to undo frames (disposing of them, or starting again from the
+// empty screen for a step other than the next) since a test or benchmark last set it to 0: what
+// stepping costs beyond drawing.
 extern int64_t gif_disposal_pixels;
 
 // Test hook: the n-th allocation of the GIF reader from now fails (0: none fails).

@@ -596,11 +596,12 @@ float* screen_at(int y, int x) { return img_content + 4 * ((int64_t)y * x_res + 
 
 // Clears the marked pixels of columns x0 to x1 - 1 of rows y0 to y1 - 1.
 void clear_rect(int x0, int y0, int x1, int y1) {
-  for (int y = y0; y < y1; y++)
+  for (int y = y0 > filled.top ? y0 : filled.top; y < y1 && y < filled.bottom; y++)
     filled.runs(y, x0, x1, true, [&](int a, int b) {
       fill_pixels(screen_at(y, a), b - a, 0, 0, 0, 0);
       gif_disposal_pixels += b - a;
     });
+  filled.trim();
 }
 
 // The last frame drawn and not yet disposed of: its place on the screen, and the indices its
@@ -672,7 +673,7 @@ void put_back(const Drawn& d) {
   const uint64_t* marks = (const uint64_t*)before.p;
   const float* kept = (const float*)(marks + d.saved_words);
   for_drawn_rows(d, [&](int y, int x0, int x1) {
-    uint64_t* r = filled.row(y);
+    const uint64_t* r = filled.row(y);
     for (int i = x0 / 64; i <= (x1 - 1) / 64; i++) {
       const uint64_t cols = bits_within(i, x0, x1), was = *marks++;
       each_run(r[i] & cols & ~was, (int64_t)i * 64, [&](int64_t a, int64_t b) {
@@ -686,10 +687,10 @@ void put_back(const Drawn& d) {
       });
       // The columns hold again exactly what they held before the frame (also after an edit of
       // the screen, which marked them all).
-      r[i] = (r[i] & ~cols) | was;
-      filled.noted(y, i);
+      filled.put(y, i, (r[i] & ~cols) | was);
     }
   });
+  filled.trim();
 }
 
 // Undoes frame k as its disposal asks, before the next frame is drawn. Rows its data did not

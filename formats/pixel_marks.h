@@ -35,6 +35,7 @@ struct PixelMarks {
   std::vector<uint64_t> bits;  // row y: `words` words from y * words; bit x % 64 of word x / 64
   std::vector<uint64_t> used;  // row y: `groups` words from y * groups; bit i: word i not zero
   int width = 0, height = 0, words = 0, groups = 0;
+  int top = 0, bottom = 0;  // rows outside top to bottom - 1 hold no marks
 
   // Sized for a w x h screen (sides positive, at most 65535), nothing marked. False when memory ran
   // out (through the caller's allocation hook `room`, given the vector and the words it needs);
@@ -59,13 +60,17 @@ struct PixelMarks {
   // Marks columns x0 to x1 - 1 of row y.
   void mark(int y, int x0, int x1);
   // The words of row y.
-  uint64_t* row(int y) { return bits.data() + (int64_t)y * words; }
-  // Brings the note beside row y up to date after a change of its word i.
-  void noted(int y, int i) {
+  const uint64_t* row(int y) const { return bits.data() + (int64_t)y * words; }
+  // Sets word i of row y to m.
+  void put(int y, int i, uint64_t m) {
+    bits[(int64_t)y * words + i] = m;
     uint64_t& u = used[(int64_t)y * groups + i / 64];
     const uint64_t bit = uint64_t(1) << (i % 64);
-    u = row(y)[i] ? u | bit : u & ~bit;
+    u = m ? u | bit : u & ~bit;
+    if (m) take_in(y);
   }
+  // Narrows top to bottom to the rows that hold marks, after marks went.
+  void trim();
 
   // Calls run(a, b) for each run of marked columns a to b - 1 within x0 to x1 - 1 of row y, left to
   // right, runs that meet across words joined; with `unmark`, the marks of those columns go.
@@ -73,9 +78,9 @@ struct PixelMarks {
   void runs(int y, int x0, int x1, bool unmark, Run run) {
     if (x0 < 0) x0 = 0;
     if (x1 > width) x1 = width;
-    if (x0 >= x1 || y < 0 || y >= height) return;
+    if (x0 >= x1 || y < top || y >= bottom) return;
     const int w0 = x0 / 64, w1 = (x1 - 1) / 64;
-    uint64_t* r = row(y);
+    const uint64_t* r = row(y);
     const uint64_t* u = used.data() + (int64_t)y * groups;
     int64_t a = 0, b = 0;  // the run waiting to be passed on, none when a == b
     for (int g = w0 / 64; g <= w1 / 64; g++) {
@@ -91,12 +96,16 @@ struct PixelMarks {
           if (a < b) run((int)a, (int)b);
           a = s, b = e;
         });
-        if (unmark) {
-          r[i] &= ~m;
-          noted(y, i);
-        }
+        if (unmark) put(y, i, r[i] & ~m);
       }
     }
     if (a < b) run((int)a, (int)b);
+  }
+
+ private:
+  void take_in(int y) {
+    if (top >= bottom) top = y, bottom = y + 1;
+    if (y < top) top = y;
+    if (y >= bottom) bottom = y + 1;
   }
 };

@@ -1,10 +1,15 @@
 // GIF decoding beside giflib, measured in the same run: one 2000 x 2000 picture, and opening and
 // stepping through a 200-frame 500 x 500 animation. The files are written with giflib's encoder.
-// The figure to hold: at least as fast as giflib; opening decodes one frame. Beside them, two
-// layered stills of a few kilobytes whose layers declare far more than their data holds or the
-// screen shows; the figure to hold: each opens in well under a second. Last, stills of layers that
-// are disposed of over a 16384 x 8192 screen; the figure to hold: disposing costs what the layers
-// drew, so empty layers cost nothing.
+// The figure to hold: at least as fast as giflib; opening decodes one frame. Page Up from the
+// animation's last frame composes the frames before it again; the figure to hold: no slower than
+// giflib decoding the whole animation. Beside them, two layered stills of a few kilobytes whose
+// layers declare far more than their data holds or the screen shows; the figure to hold: each
+// opens in well under a second. Last, stills of layers that are disposed of over a 16384 x 8192
+// screen; the figure to hold: disposing costs what the layers drew, so empty layers cost nothing,
+// and neither does the middle of rows drawn at both ends only (1,000 layers over it open in about
+// the time of 20, and a layer of disposal 3 over it takes little memory beside the screen's
+// 2 GiB). giflib decodes that last file beside ours; the layers of the middle, each of the
+// screen's size with one pixel of data, it cannot.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -196,6 +201,25 @@ void BM_Animation_OpenAndStep(benchmark::State& state) {
 }
 BENCHMARK(BM_Animation_OpenAndStep)->Unit(benchmark::kMillisecond);
 
+// Page Up from the animation's last frame: the frame before is composed again from frame 1, each
+// frame decoded once as the steps forward do (beside giflib, which decodes them all likewise);
+// then Page Down back to the last, one frame.
+void BM_Animation_PageUpFromTheLast(benchmark::State& state) {
+  const Bytes& f = animation();
+  if (f.empty()) return state.SkipWithError("needs giflib to write the file");
+  put_file_buffer(f);
+  int n = open_as_the_viewer();
+  for (int k = 2; k <= n; k++) load_gif(k, 0, 0);
+  int decoded = gif_images_decoded, runs = 0;
+  for (auto _ : state) {
+    load_gif(n - 1, 0, 0);
+    load_gif(n, 0, 0);
+    runs++;
+  }
+  state.counters["frames decoded per run"] = (double)(gif_images_decoded - decoded) / runs;
+}
+BENCHMARK(BM_Animation_PageUpFromTheLast)->Unit(benchmark::kMillisecond);
+
 // Opening the animation alone: one frame decoded, and one pass that counts the rest.
 void BM_Animation_Open(benchmark::State& state) {
   const Bytes& f = animation();
@@ -267,7 +291,69 @@ void BM_FullDisposal3_Open(benchmark::State& state) {
 }
 BENCHMARK(BM_FullDisposal3_Open)->Unit(benchmark::kMillisecond);
 
+// Two columns of the screen's height, at the left and right edges: the rows are drawn at both
+// ends and nowhere between.
+std::vector<GifLayer> columns() {
+  return {GifLayer{0, 0, 1, BIG_H, 0, 1, lzw_run(BIG_H, 1)},
+          GifLayer{BIG_W - 1, 0, 1, BIG_H, 0, 1, lzw_run(BIG_H, 1)}};
+}
+
+// Opening a still of the columns, then layers of disposal 2 over all of the screen between them,
+// each holding one pixel of data (a file of 23 KB for 1,000 layers). The argument is the count of
+// those layers.
+void BM_MiddleDisposal2_Open(benchmark::State& state) {
+  std::vector<GifLayer> layers = columns();
+  layers.insert(layers.end(), state.range(0),
+                GifLayer{1, 0, BIG_W - 2, BIG_H, 0, 2, pack_codes({4, 2, 5}, 2)});
+  put_file_buffer(gif_file(BIG_W, BIG_H, {0, 0, 0, 255, 0, 0, 0, 0, 255, 255, 255, 255}, layers));
+  gif_disposal_pixels = 0;
+  int opens = 0;
+  start_stdout_capture();  // each layer says its data ran out
+  for (auto _ : state) {
+    open_as_the_viewer();
+    opens++;
+  }
+  stop_stdout_capture();
+  state.counters["file bytes"] = (double)bin_allocated;
+  state.counters["disposal pixels per open"] = (double)gif_disposal_pixels / opens;
+}
+BENCHMARK(BM_MiddleDisposal2_Open)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The columns, then a layer of disposal 3 over the whole screen whose pixels are all transparent
+// (a file of 52 KB): what it covers is kept before it is drawn, and that is the columns alone.
+const Bytes& columns_under_disposal3() {
+  static Bytes b = [] {
+    std::vector<GifLayer> layers = columns();
+    layers.push_back(
+        GifLayer{0, 0, BIG_W, BIG_H, 0, 3, lzw_run((int64_t)BIG_W * BIG_H, 0), 2, 0, 0});
+    return gif_file(BIG_W, BIG_H, {0, 0, 0, 255, 0, 0}, layers);
+  }();
+  return b;
+}
+
+void BM_ColumnsUnderDisposal3_Open(benchmark::State& state) {
+  put_file_buffer(columns_under_disposal3());
+  gif_disposal_pixels = 0;
+  int opens = 0;
+  for (auto _ : state) {
+    open_as_the_viewer();
+    opens++;
+  }
+  state.counters["file bytes"] = (double)bin_allocated;
+  state.counters["disposal pixels per open"] = (double)gif_disposal_pixels / opens;
+}
+BENCHMARK(BM_ColumnsUnderDisposal3_Open)->Unit(benchmark::kMillisecond);
+
 #ifdef HAVE_GIFLIB
+void BM_ColumnsUnderDisposal3_giflib(benchmark::State& state) {
+  const Bytes& f = columns_under_disposal3();
+  for (auto _ : state)
+    if (!giflib_frames(
+            f, [](const std::vector<unsigned char>& s) { benchmark::DoNotOptimize(s.data()); }))
+      return state.SkipWithError("giflib failed");
+}
+BENCHMARK(BM_ColumnsUnderDisposal3_giflib)->Unit(benchmark::kMillisecond);
+
 void BM_Picture_giflib(benchmark::State& state) {
   const Bytes& f = picture();
   for (auto _ : state)

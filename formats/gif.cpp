@@ -2,7 +2,8 @@
 // indexes every image with the Graphic Control Extension that precedes it; decoding an image
 // then reads just its own data. Frames are placed on the logical screen and clipped to it;
 // stepping forward disposes of the previous frame as the file asks before drawing the next one,
-// keeping to the part of the screen that frames have drawn on.
+// keeping to the pixels that frames have drawn on; any other step composes the frames before the
+// one asked for again from the empty screen, as the steps forward would have.
 // The loader decodes only the rows of a frame that reach the screen, never more than the frame's
 // data can give, and converts them straight into the loaded image.
 #include "formats/gif.h"
@@ -15,6 +16,7 @@
 
 #include "formats/byte_readers.h"
 #include "formats/byte_table.h"
+#include "formats/pixel_marks.h"
 #include "formats/reader.h"
 #include "view/canvas.h"
 
@@ -573,69 +575,32 @@ namespace {
 
 GifScreen file_index;  // the index of the file buffer, built once after a reset
 bool indexed = false;
-int delay_ = 0, x_res = 0, y_res = 0, n_image_ = 1;
+// The sum of the delays (ms) decides only whether the file is a layered still; 3,300 frames of the
+// longest delay already pass what an int holds.
+int64_t delay_ = 0;
+int x_res = 0, y_res = 0, n_image_ = 1;
 int shown = 0;  // the frame (1-based) whose composition the loaded image holds, 0 none
 const float* shown_block = nullptr;
 long shown_post = -1;  // image_posts right after this reader's last post
 bool post_again = false;    // the counting call left frame 1 on the screen
 bool shown_damaged = false;  // the composition shown met damaged data
-// Columns x0 to x1 - 1 of a screen row; none when x1 <= x0.
-struct Span {
-  int x0 = 0, x1 = 0;
-};
 
 // Where the screen may hold anything but the empty screen (transparent black: what a new screen
-// is filled with and what disposal 2 clears to; frames draw only opaque pixels). Each row is
-// empty outside its span, and rows outside top to bottom - 1 are empty. Disposal clears and
-// copies only within it, so that undoing frames costs what they drew, not the place they
-// declare.
-struct Filled {
-  std::vector<Span> rows;
-  int top = 0, bottom = 0;
-  // Every row empty, or every row possibly not (after an edit of the screen).
-  void set(bool all) {
-    rows.assign(rows.size(), all ? Span{0, x_res} : Span{});
-    top = 0;
-    bottom = all ? (int)rows.size() : 0;
-  }
-  void grow(int y, int x0, int x1) {
-    Span& f = rows[y];
-    if (f.x0 >= f.x1) f = Span{x0, x1};
-    if (x0 < f.x0) f.x0 = x0;
-    if (x1 > f.x1) f.x1 = x1;
-    if (top >= bottom) top = y, bottom = y + 1;
-    if (y < top) top = y;
-    if (y >= bottom) bottom = y + 1;
-  }
-  // Drops empty rows from both ends of top to bottom.
-  void trim() {
-    while (top < bottom && rows[top].x0 >= rows[top].x1) top++;
-    while (bottom > top && rows[bottom - 1].x0 >= rows[bottom - 1].x1) bottom--;
-  }
-};
-Filled filled;
+// is filled with and what disposal 2 clears to; frames draw only opaque pixels). Disposal clears
+// and copies only marked pixels, so that undoing frames costs what they drew since that part of
+// the screen was last cleared, not the place they declare.
+PixelMarks filled;
 long seen_edits = 0;  // image_edits when `filled` was last made sure of
 
 float* screen_at(int y, int x) { return img_content + 4 * ((int64_t)y * x_res + x); }
 
-// The part of columns x0 to x1 - 1 within span f.
-Span overlap(Span f, int x0, int x1) { return {x0 > f.x0 ? x0 : f.x0, x1 < f.x1 ? x1 : f.x1}; }
-
-// Clears columns x0 to x1 - 1 of row y where it is not empty already.
-void clear_row(int y, int x0, int x1) {
-  Span& f = filled.rows[y];
-  const auto [a, b] = overlap(f, x0, x1);
-  if (a >= b) return;
-  fill_pixels(screen_at(y, a), b - a, 0, 0, 0, 0);
-  gif_disposal_pixels += b - a;
-  if (a == f.x0) f.x0 = b;
-  if (b == f.x1) f.x1 = a;
-  if (f.x0 >= f.x1) f = Span{};
-}
-
+// Clears the marked pixels of columns x0 to x1 - 1 of rows y0 to y1 - 1.
 void clear_rect(int x0, int y0, int x1, int y1) {
   for (int y = y0 > filled.top ? y0 : filled.top; y < y1 && y < filled.bottom; y++)
-    clear_row(y, x0, x1);
+    filled.runs(y, x0, x1, true, [&](int a, int b) {
+      fill_pixels(screen_at(y, a), b - a, 0, 0, 0, 0);
+      gif_disposal_pixels += b - a;
+    });
   filled.trim();
 }
 
@@ -646,12 +611,12 @@ struct Drawn {
   int k = 0;  // the frame, 0 none
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   int64_t got = 0;
-  int64_t saved_rows = 0;   // rows whose span before the frame `before` holds
-  bool spans_kept = true;   // the spans before it still tell what the rows held (no edit since)
+  int64_t saved_words = 0;  // words of marks `before` holds
 };
 Drawn drawn;
-// For the frame of disposal 3 drawn last: the span of each row it reached before it was drawn,
-// then the pixels of those spans within its place, row after row.
+// For the frame of disposal 3 drawn last: the marks of the columns it reached in each row it
+// reached, before it was drawn (the words that hold them, bits outside those columns clear), then
+// the marked pixels among them, row after row.
 Scratch before;
 const float* const LUT = byte_table();  // byte / 255
 
@@ -664,7 +629,7 @@ void clip(const GifImage& im, int& x0, int& y0, int& x1, int& y1) {
 }
 
 // Calls row(y, x0, x1) for each screen row y that frame d's data reached, in the order of its
-// data, with the columns x0 to x1 - 1 that the data covered there.
+// data, with the columns x0 to x1 - 1 that the data covered there (at least one).
 template <typename Row>
 void for_drawn_rows(const Drawn& d, Row row) {
   const int cols = d.x1 - d.x0;
@@ -674,51 +639,56 @@ void for_drawn_rows(const Drawn& d, Row row) {
                    });
 }
 
-// Keeps in `before` what frame d (of disposal 3, not drawn yet) is going to cover: the span of
-// each row it reaches, and the pixels of that span within its place. Nothing is kept of rows
-// that are empty there. False when memory ran out.
+// The words of a row's marks that hold columns x0 to x1 - 1 (x1 > x0).
+int64_t words_of(int x0, int x1) { return (x1 - 1) / 64 - x0 / 64 + 1; }
+
+// Keeps in `before` what frame d (of disposal 3, not drawn yet) is going to cover: the marks of
+// each row it reaches within its columns, and the pixels marked there. Nothing is kept of pixels
+// that are empty. False when memory ran out.
 bool save_before(Drawn& d) {
-  int64_t rows = 0, pixels = 0;
+  int64_t words = 0, pixels = 0;
   for_drawn_rows(d, [&](int y, int x0, int x1) {
-    Span o = overlap(filled.rows[y], x0, x1);
-    rows++;
-    if (o.x0 < o.x1) pixels += o.x1 - o.x0;
+    words += words_of(x0, x1);
+    filled.runs(y, x0, x1, false, [&](int a, int b) { pixels += b - a; });
   });
-  if (!before.fit(rows * sizeof(Span) + pixels * 4 * sizeof(float))) return false;
-  Span* spans = (Span*)before.p;
-  float* kept = (float*)(spans + rows);
+  if (!before.fit(words * sizeof(uint64_t) + pixels * 4 * sizeof(float))) return false;
+  uint64_t* marks = (uint64_t*)before.p;
+  float* kept = (float*)(marks + words);
   for_drawn_rows(d, [&](int y, int x0, int x1) {
-    Span o = overlap(filled.rows[y], x0, x1);
-    *spans++ = filled.rows[y];
-    if (o.x0 >= o.x1) return;
-    memcpy(kept, screen_at(y, o.x0), sizeof(float) * 4 * (o.x1 - o.x0));
-    kept += 4 * (o.x1 - o.x0);
-    gif_disposal_pixels += o.x1 - o.x0;
+    const uint64_t* r = filled.row(y);
+    for (int i = x0 / 64; i <= (x1 - 1) / 64; i++) *marks++ = r[i] & bits_within(i, x0, x1);
+    filled.runs(y, x0, x1, false, [&](int a, int b) {
+      memcpy(kept, screen_at(y, a), sizeof(float) * 4 * (b - a));
+      kept += 4 * (b - a);
+      gif_disposal_pixels += b - a;
+    });
   });
-  d.saved_rows = rows;
+  d.saved_words = words;
   return true;
 }
 
-// Puts back what frame d of disposal 3 covered: the pixels kept, and the empty screen where the
-// row was empty before.
+// Puts back what frame d of disposal 3 covered: the pixels kept, and the empty screen where
+// nothing was marked before it.
 void put_back(const Drawn& d) {
-  const Span* spans = (const Span*)before.p;
-  const float* kept = (const float*)(spans + d.saved_rows);
+  const uint64_t* marks = (const uint64_t*)before.p;
+  const float* kept = (const float*)(marks + d.saved_words);
   for_drawn_rows(d, [&](int y, int x0, int x1) {
-    Span was = *spans++;
-    Span o = overlap(was, x0, x1);
-    if (o.x0 < o.x1) {
-      clear_row(y, x0, o.x0);
-      clear_row(y, o.x1, x1);
-      memcpy(screen_at(y, o.x0), kept, sizeof(float) * 4 * (o.x1 - o.x0));
-      kept += 4 * (o.x1 - o.x0);
-      gif_disposal_pixels += o.x1 - o.x0;
-    } else {
-      clear_row(y, x0, x1);
+    const uint64_t* r = filled.row(y);
+    for (int i = x0 / 64; i <= (x1 - 1) / 64; i++) {
+      const uint64_t cols = bits_within(i, x0, x1), was = *marks++;
+      each_run(r[i] & cols & ~was, (int64_t)i * 64, [&](int64_t a, int64_t b) {
+        fill_pixels(screen_at(y, (int)a), b - a, 0, 0, 0, 0);
+        gif_disposal_pixels += b - a;
+      });
+      each_run(was, (int64_t)i * 64, [&](int64_t a, int64_t b) {
+        memcpy(screen_at(y, (int)a), kept, sizeof(float) * 4 * (b - a));
+        kept += 4 * (b - a);
+        gif_disposal_pixels += b - a;
+      });
+      // The columns hold again exactly what they held before the frame (also after an edit of
+      // the screen, which marked them all).
+      filled.put(y, i, (r[i] & ~cols) | was);
     }
-    // The row holds again what it held before the frame; after an edit, what it holds now is
-    // not known.
-    if (d.spans_kept) filled.rows[y] = was;
   });
   filled.trim();
 }
@@ -767,19 +737,46 @@ int draw(int k, bool* damaged) {
       const int t = im.transparent;
       for_reached_rows(im, d.got, rows, [&](int y, int64_t at, int have) {
         const unsigned char* src = index + at;
-        // Transparent pixels at either end change nothing, so the row's span leaves them out.
+        // Transparent pixels at either end change nothing, so the row's marks leave them out.
         int a = 0, b = have < cols ? have : cols;
         while (a < b && src[a] == t) a++;
         while (b > a && src[b - 1] == t) b--;
         float* dst = screen_at(y0 + y, x0 + a);
         for (int x = a; x < b; x++, dst += 4)
           if (src[x] != t) memcpy(dst, palette[src[x]], sizeof palette[0]);
-        if (a < b) filled.grow(y0 + y, x0 + a, x0 + b);
+        if (a < b) filled.mark(y0 + y, x0 + a, x0 + b);
       });
     }
   }
   drawn = d;
   shown = k;
+  return 0;
+}
+
+// Puts on the empty screen what frames 1 to k - 1 leave there, each disposed of before the next
+// is drawn: what frame k is drawn over. A frame of disposal 3 leaves what was beneath it, so it
+// is not drawn; one of disposal 2 leaves its place empty, so only that is cleared; and nothing
+// before one that empties the whole screen counts. Returns 0, or 2 when memory ran out.
+int draw_frames_before(int k) {
+  const std::vector<GifImage>& images = file_index.images;
+  int x0, y0, x1, y1, first = 1;
+  for (int j = k - 1; j >= 1 && first == 1; j--) {
+    clip(images[j - 1], x0, y0, x1, y1);
+    if (images[j - 1].disposal == 2 && x0 == 0 && y0 == 0 && x1 == x_res && y1 == y_res)
+      first = j + 1;
+  }
+  for (int j = first; j < k; j++) {
+    const GifImage& im = images[j - 1];
+    if (im.disposal == 2) {
+      clip(im, x0, y0, x1, y1);
+      clear_rect(x0, y0, x1, y1);
+    } else if (im.disposal != 3) {
+      bool damaged;
+      if (draw(j, &damaged) != 0) return 2;
+    }
+  }
+  drawn = Drawn{};
+  shown = 0;
   return 0;
 }
 
@@ -797,7 +794,7 @@ int load_gif(int frame, int fit, int reset) {
     // What the last file needed is not kept for the next.
     drawn = Drawn{};
     before.release();
-    std::vector<Span>().swap(filled.rows);
+    filled.release();
     lzw_data.release();
     index_data.release();
     return 0;
@@ -822,7 +819,7 @@ int load_gif(int frame, int fit, int reset) {
   int count = (int)s.images.size();
   if (frame == -1) {
     delay_ = 0;
-    for (const GifImage& im : s.images) delay_ += 10 * im.delay;
+    for (const GifImage& im : s.images) delay_ += 10 * (int64_t)im.delay;
     n_image_ = count;
     if (count <= 0) return -1;
   } else if (frame < 1 || frame > count) {
@@ -846,24 +843,22 @@ int load_gif(int frame, int fit, int reset) {
   // back at the same address.
   bool same_screen = img_content == block && block_pixels == (int64_t)x_res * y_res &&
                      img_content == shown_block && image_xres == x_res && image_yres == y_res &&
-                     image_posts == shown_post;
+                     image_posts == shown_post && filled.width == x_res && filled.height == y_res;
   if (!same_screen) {
     // A new block, or one another picture has used: start from an empty (transparent) screen.
     fill_pixels(img_content, (int64_t)x_res * y_res, 0, 0, 0, 0);
     shown = 0;
     drawn = Drawn{};
-    filled.rows.clear();
-    if (!room_for(filled.rows, y_res)) {
+    if (!filled.size(x_res, y_res, [](std::vector<uint64_t>& v, int64_t n) {
+          return room_for(v, (size_t)n);
+        })) {
       shown_block = nullptr;
       return refused(2, "memory error");
     }
-    filled.rows.resize(y_res);
-    filled.set(false);
     seen_edits = image_edits;
   } else if (seen_edits != image_edits) {
     // The picture was edited in place since: any pixel may now differ from the empty screen.
     filled.set(true);
-    drawn.spans_kept = false;
     seen_edits = image_edits;
   }
   shown_block = img_content;
@@ -887,13 +882,15 @@ int load_gif(int frame, int fit, int reset) {
     return 0;
   }
   post_again = false;
-  if (frame == 1 && shown != 0) {
-    clear_rect(0, 0, x_res, y_res);
-    shown = 0;
-  } else if (shown != 0 && shown == frame - 1) {
+  if (shown != 0 && shown == frame - 1) {
     dispose(shown);
+  } else {
+    // Frame k shows frames 1 to k composed however it is reached (back, by either wrap, or to
+    // the first): anything but the next frame starts again from the empty screen.
+    clear_rect(0, 0, x_res, y_res);
+    r = draw_frames_before(frame);
   }
-  r = draw(frame, &damaged);
+  if (r == 0) r = draw(frame, &damaged);
   // A still made of several images without delays shows all of them, each over the one before.
   for (int k = frame + 1; r == 0 && layered && k <= n_image_; k++) {
     bool d = false;

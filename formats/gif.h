@@ -16,8 +16,9 @@ extern int gif_images_decoded;
 // since a test or benchmark last set it to 0: what a frame costs in memory.
 extern int64_t gif_largest_frame_block;
 
-// Screen pixels cleared or copied to undo frames (disposing of them, or going back to frame 1)
-// since a test or benchmark last set it to 0: what stepping costs beyond drawing.
+// Screen pixels cleared or copied to undo frames (disposing of them, or starting again from the
+// empty screen for a step other than the next) since a test or benchmark last set it to 0: what
+// stepping costs beyond drawing.
 extern int64_t gif_disposal_pixels;
 
 // Test hook: the n-th allocation of the GIF reader from now fails (0: none fails).
@@ -36,9 +37,11 @@ int ReadGIF(FILE* stream, int n, int* left, int* top, int* frame_w, int* frame_h
 // The frame loader over the file buffer. reset: clears the loader's state (the opener does so for
 // every newly opened GIF) and returns 0. frame -1: counts the frames and returns the count, or 1
 // for a file of several frames without any delay (a layered still: showing frame 1 then draws
-// every frame over it). frame k >= 1: shows frame k on the logical screen and posts it with `fit`
-// as the recentre flag; returns 0, -1 when there is no frame k, 1 when the file is not a GIF, 2
-// when memory ran out ("memory error" on standard output), 3 when the screen is too large.
-// Opening and stepping decode one frame each: the file is indexed once after a reset, and a frame
-// is decoded only as far as the screen shows it.
+// every frame over it). frame k >= 1: shows frame k on the logical screen, composed of frames 1
+// to k with their disposals however it is reached, and posts it with `fit` as the recentre flag;
+// returns 0, -1 when there is no frame k, 1 when the file is not a GIF, 2 when memory ran out
+// ("memory error" on standard output), 3 when the screen is too large.
+// Opening and stepping forward decode one frame each, any other step at most the frames up to
+// the one shown: the file is indexed once after a reset, and a frame is decoded only as far as
+// the screen shows it.
 int load_gif(int frame, int fit, int reset);

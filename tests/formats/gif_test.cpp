@@ -256,13 +256,14 @@ TEST(LoadGif, AStepAfterAnotherPictureDoesNotDrawOverIt) {
 
 // A loaded image resized without a post (the third test pattern) and sized back for the next
 // frame is a new block, though the heap may give it back at the same address with whatever it
-// held: the step starts from an empty screen, as after another picture, rather than drawing onto
-// that.
+// held: the step starts from an empty screen, as after another picture, and composes frames 1
+// and 2 there rather than drawing onto that.
 TEST(LoadGif, AStepAfterTheBlockWasRenewedStartsFromAnEmptyScreen) {
   headless_viewer();
   const int W = 16, H = 16;
   const Bytes table = {0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 0};
-  std::vector<GifLayer> layers = {{0, 0, W, H, 0, 1, lzw_run((int64_t)W * H, 1), 2, 10},
+  // Frame 1 fills the left half red; frame 2 is a blue patch.
+  std::vector<GifLayer> layers = {{0, 0, W / 2, H, 0, 1, lzw_run((int64_t)W / 2 * H, 1), 2, 10},
                                   {4, 4, 4, 4, 0, 1, lzw_run(16, 2), 2, 10}};
   put_file_buffer(gif_file(W, H, table, layers));
   int count = 0;
@@ -274,10 +275,11 @@ TEST(LoadGif, AStepAfterTheBlockWasRenewedStartsFromAnEmptyScreen) {
   ASSERT_EQ(load_gif(2, 0, 0), 0);
   Rgba got = loaded_rgba();
   EXPECT_EQ(got.at(5, 5)[2], 255);  // the patch
+  const Bytes red = {255, 0, 0, 255};
   for (int y = 0; y < H; y++)
     for (int x = 0; x < W; x++)
       if (x < 4 || x >= 8 || y < 4 || y >= 8)
-        ASSERT_EQ(got.at(x, y)[0] | got.at(x, y)[1] | got.at(x, y)[2] | got.at(x, y)[3], 0)
+        ASSERT_EQ(Bytes(got.at(x, y), got.at(x, y) + 4), x < W / 2 ? red : Bytes(4, 0))
             << "pixel (" << x << ", " << y << ") kept what the renewed block held";
 }
 
@@ -674,8 +676,8 @@ namespace {
 
 // The screen as the loader composes frames, written plainly in RGBA bytes: stepping forward by one
 // disposes of the frame shown (disposal 2 clears its whole place, disposal 3 puts back a copy of
-// the whole place), going to frame 1 starts from an empty screen, any other step draws over what
-// is shown. A layered still draws every frame, each disposed of before the next.
+// the whole place), any other step starts from an empty screen and draws every frame up to the
+// one asked for, each disposed of before the next. A layered still draws every frame so.
 struct ReferenceScreen {
   int w, h;
   const std::vector<GifLayer>& layers;
@@ -711,8 +713,15 @@ struct ReferenceScreen {
       });
   }
   void show(int k, bool layered) {
-    if (k == 1 && shown) px.assign(px.size(), 0);
-    if (shown && shown == k - 1) dispose(shown);
+    if (shown && shown == k - 1) {
+      dispose(shown);
+    } else {
+      px.assign(px.size(), 0);
+      for (int j = 1; j < k; j++) {
+        draw(j);
+        dispose(j);
+      }
+    }
     draw(k);
     for (int j = k + 1; layered && j <= (int)layers.size(); j++) {
       dispose(j - 1);
@@ -795,6 +804,8 @@ TEST(LoadGif, DisposalCostsWhatTheFramesDrewAndShowsTheSameFrames) {
   std::vector<GifLayer> beside =
       then(then({sprite}, 10, at(60, 10, 4, 4, 3, pattern_lzw(16))), 10, at(20, 0, 20, H, 2, none));
   std::vector<GifLayer> still = then({sprite}, 20, at(0, 0, W, H, 2, none));
+  const std::vector<GifLayer> columns = {at(0, 0, 1, H, 1, pattern_lzw(H)),
+                                         at(W - 1, 0, 1, H, 1, pattern_lzw(H))};
   still.push_back(at(30, 20, 4, 4, 1, pattern_lzw(16)));
   for (GifLayer& l : still) l.delay = 0;
   struct Case {
@@ -821,11 +832,21 @@ TEST(LoadGif, DisposalCostsWhatTheFramesDrewAndShowsTheSameFrames) {
         at(0, 0, 2, 2, 3, pattern_lzw(4))},
        {},
        -1},
-      {"stepping back draws over the frame shown",
+      {"stepping back, and on by more than one, composes from frame 1",
        {at(0, 0, W, H, 1, pattern_lzw(W * H)), at(4, 4, 20, 20, 3, pattern_lzw(400), 0, 3),
         at(10, 0, 30, 30, 2, pattern_lzw(900)), at(0, 0, 8, 8, 3, pattern_lzw(64))},
-       {2, 3, 2, 3, 4, 3, 4, 1},
+       {2, 3, 2, 3, 4, 3, 4, 1, 4, 2, 4},
        -1},
+      // Each row holds a pixel at both ends and nothing between: what lies between costs nothing
+      // to clear or to keep.
+      {"columns at both ends, then frames of disposal 2 over the middle drawing a pixel each",
+       then(columns, 20, at(1, 0, W - 2, H, 2, pack_codes({4, 2, 5}, 2))), {},
+       2 * (2 * H + 20)},
+      {"columns at both ends, then a frame of disposal 3 over the screen, all transparent",
+       then(then(columns, 1, at(0, 0, W, H, 3, lzw_run(W * H, 3), 0, 3)), 1,
+            at(30, 20, 1, 1, 1, pattern_lzw(1))),
+       {},
+       4 * (2 * H + 1)},
       {"an edit of the screen before stepping on",
        {at(0, 0, W, H, 2, pattern_lzw(5)), at(0, 0, W, H, 1, none)}, {EDIT, 2}, -1},
   };
@@ -866,46 +887,161 @@ TEST(LoadGif, DisposalCostsWhatTheFramesDrewAndShowsTheSameFrames) {
 // The same over a screen at the pixel cap (16384 x 8192, 2 GiB of loaded image), where clearing
 // or copying a frame's place once took a third of a second: layered stills whose layers mostly
 // hold nothing open with a disposal work bounded by what the layers drew, and a last pixel kept
-// in the corner is all that remains.
+// in the corner is all that remains, beside the columns at both ends of every row where a still
+// draws them. Nothing under a frame of disposal 3 is copied but what was drawn there.
 TEST(LoadGif, DisposalOverAScreenAtThePixelCapCostsWhatTheLayersDrew) {
   headless_viewer();
   const int W = 16384, H = 8192;
-  auto layer = [](int l, int t, int w, int h, int disposal, Bytes lzw) {
-    return GifLayer{l, t, w, h, 0, disposal, std::move(lzw)};
+  auto layer = [](int l, int t, int w, int h, int disposal, Bytes lzw, int transparent = -1) {
+    return GifLayer{l, t, w, h, 0, disposal, std::move(lzw), 2, 0, transparent};
   };
   const GifLayer empty2 = layer(0, 0, W, H, 2, pack_codes({4, 5}, 2)),
                  empty3 = layer(0, 0, W, H, 3, pack_codes({4, 5}, 2)),
                  never = layer(0, 0, 65535, 65535, 2, {}),
                  sprite = layer(0, 0, 64, 64, 1, pattern_lzw(64 * 64)),
                  two_rows = layer(0, 0, W, H, 3, lzw_run(2 * W, 3)),
-                 corner = layer(W - 1, H - 1, 1, 1, 1, pattern_lzw(1));
+                 corner = layer(W - 1, H - 1, 1, 1, 1, pattern_lzw(1)),
+                 middle_pixel = layer(1, 0, W - 2, H, 2, pack_codes({4, 2, 5}, 2)),
+                 transparent3 = layer(0, 0, W, H, 3, lzw_run((int64_t)W * H, 3), 3);
+  const std::vector<GifLayer> columns = {layer(0, 0, 1, H, 1, lzw_run(H, 1)),
+                                         layer(W - 1, 0, 1, H, 1, lzw_run(H, 1))};
   struct Case {
     const char* what;
     std::vector<GifLayer> layers;
     int64_t drawn;  // pixels the layers with data cover
+    bool columns;   // the first and last columns stay drawn
   } cases[] = {
-      {"30 empty layers of disposal 2", then(then({}, 30, empty2), 1, corner), 1},
-      {"30 layers of disposal 2 never decoded", then(then({}, 30, never), 1, corner), 1},
+      {"30 empty layers of disposal 2", then(then({}, 30, empty2), 1, corner), 1, false},
+      {"30 layers of disposal 2 never decoded", then(then({}, 30, never), 1, corner), 1, false},
       {"a sprite, then empty layers of disposal 3 and 2",
-       then(then(then({sprite}, 15, empty3), 15, empty2), 1, corner), 64 * 64 + 1},
+       then(then(then({sprite}, 15, empty3), 15, empty2), 1, corner), 64 * 64 + 1, false},
       {"two rows of disposal 3 over a sprite, then empty layers",
-       then(then({sprite, two_rows}, 10, empty2), 1, corner), 64 * 64 + 2 * W + 1},
+       then(then({sprite, two_rows}, 10, empty2), 1, corner), 64 * 64 + 2 * W + 1, false},
+      {"columns at both ends, layers of disposal 2 over the middle drawing a pixel each, then one "
+       "of disposal 3 over the screen, all transparent",
+       then(then(then(columns, 20, middle_pixel), 1, transparent3), 1, corner), 2 * H + 20 + 1,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     put_file_buffer(layered_gif(W, H, c.layers));
     gif_disposal_pixels = 0;
+    gif_largest_frame_block = 0;
     ASSERT_NO_FATAL_FAILURE(open_still_like_the_opener());
     // The opener draws the first layer twice; disposal 3 copies what it covers out and back.
     EXPECT_LE(gif_disposal_pixels, 4 * c.drawn);
+    // No copy is larger than the colour indices of a layer.
+    EXPECT_LE(gif_largest_frame_block, (int64_t)W * H + 16);
     ASSERT_EQ(image_xres, W);
     ASSERT_EQ(image_yres, H);
-    const float none[4] = {0, 0, 0, 0};
-    int64_t first = -1, left = 0;
-    for (int64_t i = 0; i < (int64_t)W * H; i++)
-      if (memcmp(img_content + 4 * i, none, sizeof none) != 0 && left++ == 0) first = i;
-    EXPECT_EQ(left, 1);
-    EXPECT_EQ(first, (int64_t)W * H - 1) << "a pixel left at (" << first % W << ", " << first / W
-                                         << ")";
+    // Row by row: the ends one by one, what lies between against an empty row at once.
+    const std::vector<float> empty_row(4 * (size_t)W, 0.0f);
+    int stray_x = -1, stray_y = -1;
+    for (int y = 0; y < H && stray_x < 0; y++) {
+      const float* row = img_content + 4 * (int64_t)y * W;
+      auto lit = [&](int x) {
+        return memcmp(row + 4 * x, empty_row.data(), sizeof(float) * 4) != 0;
+      };
+      auto kept = [&](int x) {
+        return (x == W - 1 && y == H - 1) || (c.columns && x % (W - 1) == 0);
+      };
+      if (lit(0) != kept(0))
+        stray_x = 0;
+      else if (lit(W - 1) != kept(W - 1))
+        stray_x = W - 1;
+      else if (memcmp(row + 4, empty_row.data(), sizeof(float) * 4 * (W - 2)) != 0)
+        for (int x = 1; stray_x < 0; x++)
+          if (lit(x)) stray_x = x;
+      if (stray_x >= 0) stray_y = y;
+    }
+    EXPECT_EQ(stray_x, -1) << "pixel (" << stray_x << ", " << stray_y << ") is wrong";
+  }
+}
+
+// Frame k shows frames 1 to k composed, whichever way it is reached: Page Down, Page Up, and the
+// wraps from the last frame to the first and back. Each picture is the one the steps forward from
+// the opening show.
+TEST(LoadGif, EveryWayToAFrameShowsWhatTheStepsForwardShow) {
+  headless_viewer();
+  const int W = 24, H = 12;
+  auto at = [](int l, int t, int w, int h, int disposal, Bytes lzw, int flags = 0,
+               int transparent = -1) {
+    return GifLayer{l, t, w, h, flags, disposal, std::move(lzw), 2, 50, transparent};
+  };
+  const int DOWN = 1, UP = -1;
+  struct Case {
+    const char* what;
+    std::vector<GifLayer> layers;
+    std::vector<int> keys;  // Page Down or Page Up, from frame 1 as opened
+  } cases[] = {
+      {"red over the screen, then a green square on the left and a blue one on the right, kept",
+       {at(0, 0, W, H, 1, lzw_run(W * H, 0)), at(2, 2, 6, 6, 1, lzw_run(36, 1)),
+        at(16, 2, 6, 6, 1, lzw_run(36, 2))},
+       {DOWN, DOWN, UP, UP, UP, DOWN, UP, UP, UP, UP}},
+      {"every disposal, transparency, interlacing and data that ends early",
+       {at(0, 0, W, H, 1, pattern_lzw(W * H)), at(3, 1, 10, 8, 2, pattern_lzw(80)),
+        at(8, 4, 12, 8, 3, pattern_lzw(96), 0, 1), at(0, 0, W, H, 3, pattern_lzw(W * H), 0x40, 0),
+        at(5, 5, 15, 6, 1, pattern_lzw(40), 0, 2), at(20, 8, 9, 9, 2, pattern_lzw(81))},
+       {UP, UP, UP, DOWN, UP, UP, UP, UP, UP, UP, DOWN, DOWN, DOWN, UP}},
+      {"a frame of disposal 2 over the whole screen between others",
+       {at(0, 0, W, H, 1, pattern_lzw(W * H)), at(4, 4, 6, 4, 1, lzw_run(24, 3)),
+        at(0, 0, W, H, 2, pattern_lzw(W * H)), at(10, 2, 5, 5, 1, lzw_run(25, 1)),
+        at(12, 6, 8, 4, 3, lzw_run(32, 2))},
+       {UP, UP, UP, UP, UP, UP, DOWN, DOWN}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put_file_buffer(layered_gif(W, H, c.layers));
+    int count = 0;
+    std::vector<Bytes> forward;
+    start_stdout_capture();
+    int r = open_buffer_like_the_opener(&count);
+    for (int k = 1; r == 0 && k <= count; k++) {
+      if (k > 1) r = load_gif(k, 0, 0);
+      forward.push_back(loaded_rgba().px);
+    }
+    if (r == 0) r = open_buffer_like_the_opener(&count);
+    stop_stdout_capture();
+    ASSERT_EQ(r, 0);
+    ASSERT_EQ(count, (int)c.layers.size());
+    snprintf(openfilename, sizeof openfilename, "steps.gif");
+    gif_extension = 1;
+    n_img = count;
+    current_subimage = 0;
+    for (size_t i = 0; i < c.keys.size(); i++) {
+      start_stdout_capture();
+      step_gif_frame(c.keys[i]);
+      stop_stdout_capture();
+      const int k = current_subimage + 1;
+      char title[64];
+      snprintf(title, sizeof title, "steps.gif (%d of %d)", k, count);
+      EXPECT_STREQ(window->label(), title) << "key " << i + 1;
+      EXPECT_EQ(differs_from_loaded(forward[k - 1]), "") << "key " << i + 1 << ", frame " << k;
+    }
+    gif_extension = 0;
+  }
+}
+
+// The delays add up in 64 bits. 3,300 frames of the longest delay pass what an int holds; 32,768
+// of them and one of 327.68 s make 2^31 hundredths of a second, ten times which is 0 in 32 bits:
+// the sum once called such an animation a layered still.
+TEST(LoadGif, TheLongestDelaysOfThousandsOfFramesAddUp) {
+  headless_viewer();
+  struct Case {
+    const char* what;
+    int frames, delay, last_delay;  // hundredths of a second
+  } cases[] = {
+      {"3,300 frames of 655.35 s", 3300, 65535, 65535},
+      {"32,768 frames of 655.35 s and one of 327.68 s", 32769, 65535, 32768},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<GifLayer> layers(c.frames,
+                                 GifLayer{0, 0, 1, 1, 0, 1, pack_codes({4, 1, 5}, 2), 2, c.delay});
+    layers.back().delay = c.last_delay;
+    put_file_buffer(layered_gif(1, 1, layers));
+    int count = 0;
+    EXPECT_EQ(open_buffer_like_the_opener(&count), 0);
+    EXPECT_EQ(count, c.frames) << "an animation, not a layered still";
   }
 }

@@ -676,8 +676,9 @@ namespace {
 
 // The screen as the loader composes frames, written plainly in RGBA bytes: stepping forward by one
 // disposes of the frame shown (disposal 2 clears its whole place, disposal 3 puts back a copy of
-// the whole place), any other step starts from an empty screen and draws every frame up to the
-// one asked for, each disposed of before the next. A layered still draws every frame so.
+// the pixels its data reached), any other step starts from an empty screen and draws every frame
+// up to the one asked for, each disposed of before the next. A layered still draws every frame
+// so. The files' table holds no black, so a pixel that a frame's data gave is never all zeros.
 struct ReferenceScreen {
   int w, h;
   const std::vector<GifLayer>& layers;
@@ -694,7 +695,7 @@ struct ReferenceScreen {
         pixel(x, y, &px[4 * ((size_t)y * w + x)]);
   }
   void draw(int k) {
-    under = px;
+    if (layers[k - 1].disposal == 3) under = px;
     const Rgba& f = frames[k - 1];
     const GifLayer& l = layers[k - 1];
     if (f.w)
@@ -707,9 +708,13 @@ struct ReferenceScreen {
   void dispose(int k) {
     if (layers[k - 1].disposal == 2)
       each_in_place(k, [](int, int, unsigned char* p) { memset(p, 0, 4); });
-    if (layers[k - 1].disposal == 3)
+    // Pixels the data did not reach were left as they were, also by an edit since.
+    const Rgba& f = frames[k - 1];
+    const GifLayer& l = layers[k - 1];
+    if (layers[k - 1].disposal == 3 && f.w)
       each_in_place(k, [&](int x, int y, unsigned char* p) {
-        memcpy(p, &under[4 * ((size_t)y * w + x)], 4);
+        const unsigned char* q = f.at(x - l.left, y - l.top);
+        if (q[0] | q[1] | q[2]) memcpy(p, &under[4 * ((size_t)y * w + x)], 4);
       });
   }
   void show(int k, bool layered) {
@@ -730,7 +735,9 @@ struct ReferenceScreen {
   }
 };
 
-const int EDIT = 0;  // a step that edits the loaded image in place instead of showing a frame
+// Steps that show no frame: an edit of the loaded image in place, and another picture posted
+// over the same block.
+const int EDIT = 0, OTHER_PICTURE = -1;
 
 // The first pixel where the loaded image differs from `want` (RGBA bytes of the same size), all
 // four bytes compared also where alpha is 0, or "".
@@ -749,8 +756,8 @@ std::string differs_from_loaded(const Bytes& want) {
 }
 
 // Opens a GIF of the layers over a w x h screen as the opener does, takes the steps (frame
-// numbers, or EDIT) and compares every frame shown with the reference. Returns the first
-// difference, or "".
+// numbers, EDIT or OTHER_PICTURE) and compares every frame shown with the reference. Returns the
+// first difference, or "".
 std::string step_like_the_reference(int w, int h, const std::vector<GifLayer>& layers,
                                     std::vector<int> steps) {
   put_file_buffer(layered_gif(w, h, layers));
@@ -773,6 +780,13 @@ std::string step_like_the_reference(int w, int h, const std::vector<GifLayer>& l
       ref.px = loaded_rgba().px;
       continue;
     }
+    if (k == OTHER_PICTURE) {
+      what = "another picture";
+      fill_pixels(img_content, (int64_t)w * h, 0.5f, 0.25f, 0.125f, 1);
+      image_post(w, h, 1);
+      ref.shown = 0;
+      continue;
+    }
     what = "frame " + std::to_string(k);
     r = load_gif(k, 0, 0);
     ref.show(k, layered);
@@ -780,6 +794,18 @@ std::string step_like_the_reference(int w, int h, const std::vector<GifLayer>& l
   }
   stop_stdout_capture();
   return diff.empty() ? "" : what + ": " + diff;
+}
+
+// A frame of an animation (a tenth of a second) at (l, t) of w x h.
+GifLayer at(int l, int t, int w, int h, int disposal, Bytes lzw, int flags = 0,
+            int transparent = -1) {
+  return GifLayer{l, t, w, h, flags, disposal, std::move(lzw), 2, 10, transparent};
+}
+
+// The same layers without delays: a layered still.
+std::vector<GifLayer> still(std::vector<GifLayer> v) {
+  for (GifLayer& l : v) l.delay = 0;
+  return v;
 }
 
 }  // namespace
@@ -790,11 +816,7 @@ std::string step_like_the_reference(int w, int h, const std::vector<GifLayer>& l
 TEST(LoadGif, DisposalCostsWhatTheFramesDrewAndShowsTheSameFrames) {
   headless_viewer();
   const int W = 64, H = 48;
-  auto at = [](int l, int t, int w, int h, int disposal, Bytes lzw, int flags = 0,
-               int transparent = -1) {
-    return GifLayer{l, t, w, h, flags, disposal, std::move(lzw), 2, 10, transparent};
-  };
-  const Bytes none = pack_codes({4, 5}, 2);
+  const Bytes none = pack_codes({4, 5}, 2), one = pack_codes({4, 2, 5}, 2);
   const GifLayer sprite = at(10, 10, 4, 4, 1, pattern_lzw(16));
   std::vector<GifLayer> empty_over_sprite =
       then(then(then({sprite}, 10, at(0, 0, W, H, 2, none)), 10, at(0, 0, W, H, 3, none)), 10,
@@ -803,11 +825,10 @@ TEST(LoadGif, DisposalCostsWhatTheFramesDrewAndShowsTheSameFrames) {
   // put back, those rows hold the sprite alone again.
   std::vector<GifLayer> beside =
       then(then({sprite}, 10, at(60, 10, 4, 4, 3, pattern_lzw(16))), 10, at(20, 0, 20, H, 2, none));
-  std::vector<GifLayer> still = then({sprite}, 20, at(0, 0, W, H, 2, none));
+  std::vector<GifLayer> between = then({sprite}, 20, at(0, 0, W, H, 2, none));
+  between.push_back(at(30, 20, 4, 4, 1, pattern_lzw(16)));
   const std::vector<GifLayer> columns = {at(0, 0, 1, H, 1, pattern_lzw(H)),
                                          at(W - 1, 0, 1, H, 1, pattern_lzw(H))};
-  still.push_back(at(30, 20, 4, 4, 1, pattern_lzw(16)));
-  for (GifLayer& l : still) l.delay = 0;
   struct Case {
     const char* what;
     std::vector<GifLayer> layers;
@@ -818,7 +839,8 @@ TEST(LoadGif, DisposalCostsWhatTheFramesDrewAndShowsTheSameFrames) {
        empty_over_sprite, {}, 4 * 16},
       {"frames of disposal 3 beside a sprite, then empty ones between them", beside, {},
        4 * (16 + 10 * 16)},
-      {"a layered still of empty layers of disposal 2 between two sprites", still, {1}, 4 * 16},
+      {"a layered still of empty layers of disposal 2 between two sprites", still(between), {1},
+       4 * 16},
       {"disposal 3 over the screen, with transparency, damaged and interlaced data",
        {at(0, 0, W, H, 1, pattern_lzw(W * H)), at(20, 20, 8, 8, 3, pattern_lzw(64)),
         at(0, 0, W, H, 3, pattern_lzw(W * H), 0, 0), at(0, 0, W, H, 3, pattern_lzw(3 * W + 5)),
@@ -840,8 +862,7 @@ TEST(LoadGif, DisposalCostsWhatTheFramesDrewAndShowsTheSameFrames) {
       // Each row holds a pixel at both ends and nothing between: what lies between costs nothing
       // to clear or to keep.
       {"columns at both ends, then frames of disposal 2 over the middle drawing a pixel each",
-       then(columns, 20, at(1, 0, W - 2, H, 2, pack_codes({4, 2, 5}, 2))), {},
-       2 * (2 * H + 20)},
+       then(columns, 20, at(1, 0, W - 2, H, 2, one)), {}, 2 * (2 * H + 20)},
       {"columns at both ends, then a frame of disposal 3 over the screen, all transparent",
        then(then(columns, 1, at(0, 0, W, H, 3, lzw_run(W * H, 3), 0, 3)), 1,
             at(30, 20, 1, 1, 1, pattern_lzw(1))),
@@ -860,8 +881,9 @@ TEST(LoadGif, DisposalCostsWhatTheFramesDrewAndShowsTheSameFrames) {
     EXPECT_EQ(step_like_the_reference(W, H, c.layers, c.steps), "");
     if (c.most_disposal >= 0) EXPECT_LE(gif_disposal_pixels, c.most_disposal);
   }
-  // Animations of random frames: places on and off the screen, every disposal, transparency,
-  // interlacing, data that ends early.
+  // Animations of random frames (places on and off the screen, every disposal, transparency,
+  // interlacing, data that ends early), stepped to frames in any order, with edits and other
+  // pictures between.
   srand(36);
   for (int n = 0; n < 60; n++) {
     SCOPED_TRACE("random animation " + std::to_string(n));
@@ -876,10 +898,21 @@ TEST(LoadGif, DisposalCostsWhatTheFramesDrewAndShowsTheSameFrames) {
       if (layered) l.delay = 0;
       layers.push_back(l);
     }
+    // Four steps in ten Page Down (the next frame, the last wrapping to the first), four to any
+    // frame (back, by either wrap, on by more than one, the same again), one an edit, one
+    // another picture.
     std::vector<int> steps;
-    for (int k = 2; k <= frames; k++) steps.push_back(k);
-    steps.push_back(1 + rand() % frames);
-    steps.push_back(1);
+    for (int i = 0, shown = 1; i < 12; i++) {
+      int what = rand() % 10;
+      if (what == 0) {
+        steps.push_back(EDIT);
+      } else if (what == 1) {
+        steps.push_back(OTHER_PICTURE);
+      } else {
+        shown = what < 6 ? shown % frames + 1 : 1 + rand() % frames;
+        steps.push_back(shown);
+      }
+    }
     EXPECT_EQ(step_like_the_reference(24, 16, layers, steps), "");
   }
 }
@@ -964,10 +997,6 @@ TEST(LoadGif, DisposalOverAScreenAtThePixelCapCostsWhatTheLayersDrew) {
 TEST(LoadGif, EveryWayToAFrameShowsWhatTheStepsForwardShow) {
   headless_viewer();
   const int W = 24, H = 12;
-  auto at = [](int l, int t, int w, int h, int disposal, Bytes lzw, int flags = 0,
-               int transparent = -1) {
-    return GifLayer{l, t, w, h, flags, disposal, std::move(lzw), 2, 50, transparent};
-  };
   const int DOWN = 1, UP = -1;
   struct Case {
     const char* what;

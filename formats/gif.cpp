@@ -25,6 +25,7 @@ int gif_images_decoded = 0;
 int gif_fail_alloc_at = 0;
 int64_t gif_largest_frame_block = 0;
 int64_t gif_disposal_pixels = 0;
+int64_t gif_disposal_words = 0;
 
 namespace {
 
@@ -596,12 +597,10 @@ float* screen_at(int y, int x) { return img_content + 4 * ((int64_t)y * x_res + 
 
 // Clears the marked pixels of columns x0 to x1 - 1 of rows y0 to y1 - 1.
 void clear_rect(int x0, int y0, int x1, int y1) {
-  for (int y = y0 > filled.top ? y0 : filled.top; y < y1 && y < filled.bottom; y++)
-    filled.runs(y, x0, x1, true, [&](int a, int b) {
-      fill_pixels(screen_at(y, a), b - a, 0, 0, 0, 0);
-      gif_disposal_pixels += b - a;
-    });
-  filled.trim();
+  gif_disposal_words += filled.runs(x0, y0, x1, y1, true, [&](int y, int a, int b) {
+    fill_pixels(screen_at(y, a), b - a, 0, 0, 0, 0);
+    gif_disposal_pixels += b - a;
+  });
 }
 
 // The last frame drawn and not yet disposed of: its place on the screen, and the indices its
@@ -649,7 +648,8 @@ bool save_before(Drawn& d) {
   int64_t words = 0, pixels = 0;
   for_drawn_rows(d, [&](int y, int x0, int x1) {
     words += words_of(x0, x1);
-    filled.runs(y, x0, x1, false, [&](int a, int b) { pixels += b - a; });
+    gif_disposal_words +=
+        filled.runs(x0, y, x1, y + 1, false, [&](int, int a, int b) { pixels += b - a; });
   });
   if (!before.fit(words * sizeof(uint64_t) + pixels * 4 * sizeof(float))) return false;
   uint64_t* marks = (uint64_t*)before.p;
@@ -657,7 +657,8 @@ bool save_before(Drawn& d) {
   for_drawn_rows(d, [&](int y, int x0, int x1) {
     const uint64_t* r = filled.row(y);
     for (int i = x0 / 64; i <= (x1 - 1) / 64; i++) *marks++ = r[i] & bits_within(i, x0, x1);
-    filled.runs(y, x0, x1, false, [&](int a, int b) {
+    gif_disposal_words += words_of(x0, x1);
+    gif_disposal_words += filled.runs(x0, y, x1, y + 1, false, [&](int, int a, int b) {
       memcpy(kept, screen_at(y, a), sizeof(float) * 4 * (b - a));
       kept += 4 * (b - a);
       gif_disposal_pixels += b - a;
@@ -687,10 +688,12 @@ void put_back(const Drawn& d) {
       });
       // The columns hold again exactly what they held before the frame (also after an edit of
       // the screen, which marked them all).
-      filled.put(y, i, (r[i] & ~cols) | was);
+      const uint64_t now = (r[i] & ~cols) | was;
+      if (now != r[i]) filled.put(y, i, now);
     }
+    gif_disposal_words += words_of(x0, x1);
   });
-  filled.trim();
+  gif_disposal_words += filled.settle();
 }
 
 // Undoes frame k as its disposal asks, before the next frame is drawn. Rows its data did not
@@ -849,9 +852,7 @@ int load_gif(int frame, int fit, int reset) {
     fill_pixels(img_content, (int64_t)x_res * y_res, 0, 0, 0, 0);
     shown = 0;
     drawn = Drawn{};
-    if (!filled.size(x_res, y_res, [](std::vector<uint64_t>& v, int64_t n) {
-          return room_for(v, (size_t)n);
-        })) {
+    if (!filled.size(x_res, y_res, alloc_refused)) {
       shown_block = nullptr;
       return refused(2, "memory error");
     }

@@ -21,6 +21,11 @@ extern int64_t gif_largest_frame_block;
 // stepping costs beyond drawing.
 extern int64_t gif_disposal_pixels;
 
+// Words of the pixel marks (64 screen pixels each, or a summary over 64 rows or 64 words) read
+// to find the pixels above since a test or benchmark last set it to 0: the work of finding
+// them, which is to follow what frames drew there, not the size of the places disposed of.
+extern int64_t gif_disposal_words;
+
 // Test hook: the n-th allocation of the GIF reader from now fails (0: none fails).
 extern int gif_fail_alloc_at;
 

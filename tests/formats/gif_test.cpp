@@ -811,8 +811,10 @@ std::vector<GifLayer> still(std::vector<GifLayer> v) {
 }  // namespace
 
 // Disposal costs what the frames drew, not the place they declare: a frame without data, or one
-// never decoded, has nothing to undo, and clearing or putting back keeps to what frames drew.
-// The frames shown stay those of a disposal over the whole place.
+// never decoded, has nothing to undo, and clearing or putting back keeps to what frames drew;
+// finding it reads the bands of 64 rows that a place spans and the marks inside, never each row
+// of the place (the cases of a tall screen). The frames shown stay those of a disposal over the
+// whole place.
 TEST(LoadGif, DisposalCostsWhatTheFramesDrewAndShowsTheSameFrames) {
   headless_viewer();
   const int W = 64, H = 48;
@@ -829,11 +831,26 @@ TEST(LoadGif, DisposalCostsWhatTheFramesDrewAndShowsTheSameFrames) {
   between.push_back(at(30, 20, 4, 4, 1, pattern_lzw(16)));
   const std::vector<GifLayer> columns = {at(0, 0, 1, H, 1, pattern_lzw(H)),
                                          at(W - 1, 0, 1, H, 1, pattern_lzw(H))};
+  // A tall screen of 64 bands of 64 rows, and N layers over it. Each show of frame k clears the
+  // screen, then disposes of up to N layers: the marks read for each layer follow the bands of
+  // its place (two words a band here) and what it clears (at most a band's 64 rows in a word,
+  // read twice), the rows of its place never; clearing the screen reads the word of each pixel
+  // drawn there twice at most. The shows: frame 1 on opening, the still when counted or Page Up,
+  // frame 1 again.
+  const int TW = 8, TH = 4096, N = 200, BANDS = TH / 64;
+  auto tall_words = [&](int shows, int64_t drawn) {
+    return shows * (N * 2 * (BANDS + 64) + 2 * drawn);
+  };
+  const GifLayer column = at(0, 0, 1, TH, 1, lzw_run(TH, 1));
+  std::vector<GifLayer> two_places = {column};
+  for (int i = 0; i < N; i++) two_places.push_back(at(1, i % 2, TW - 1, TH - 1, 2, one));
   struct Case {
     const char* what;
     std::vector<GifLayer> layers;
     std::vector<int> steps;   // after opening; none: every frame in turn, then frame 1
     int64_t most_disposal;    // pixels cleared or copied; -1 not checked
+    int64_t most_words = -1;  // words of marks read to find them; -1 not checked
+    int w = W, h = H;
   } cases[] = {
       {"a sprite, then empty layers of the screen's size, disposal 2 and 3",
        empty_over_sprite, {}, 4 * 16},
@@ -870,6 +887,25 @@ TEST(LoadGif, DisposalCostsWhatTheFramesDrewAndShowsTheSameFrames) {
        4 * (2 * H + 1)},
       {"an edit of the screen before stepping on",
        {at(0, 0, W, H, 2, pattern_lzw(5)), at(0, 0, W, H, 1, none)}, {EDIT, 2}, -1},
+      // The column shares its words with every layer's place: each band tells it lies outside.
+      {"a tall screen: a column at the left edge, then empty layers of disposal 2 over the rest",
+       still(then({column}, N, at(1, 0, TW - 1, TH, 2, none))), {1}, 2 * TH, tall_words(3, TH),
+       TW, TH},
+      {"a tall screen: a pixel at the bottom, then one-pixel layers of disposal 2 at the top",
+       still(then({at(0, TH - 1, 1, 1, 1, one)}, N, at(0, 0, 1, 1, 2, one))), {1}, 2 * (N + 2),
+       tall_words(3, N + 1), TW, TH},
+      {"a tall screen: a pixel at the bottom, then one-pixel layers of disposal 3 at the top",
+       still(then({at(0, TH - 1, 1, 1, 1, one)}, N, at(0, 0, 1, 1, 3, one))), {1}, 2 * (N + 2),
+       tall_words(3, N + 1), TW, TH},
+      {"a tall screen: a column, then one-pixel layers of disposal 2 taking turns between two "
+       "places over the rest, overlapping and neither within the other",
+       still(two_places), {1}, 2 * (TH + N + 1), tall_words(3, TH + N), TW, TH},
+      // Page Up from frame 1 wraps to the last: frames 1 to N + 1 composed from the empty screen,
+      // where clearing the places of those of disposal 2 finds nothing but the column outside.
+      {"a tall screen: Page Up from frame 1 of a column, then frames of disposal 2 over the rest "
+       "drawing a pixel each",
+       then({column}, N, at(1, 0, TW - 1, TH, 2, one)), {N + 1}, TH, tall_words(2, TH + 1), TW,
+       TH},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -877,9 +913,10 @@ TEST(LoadGif, DisposalCostsWhatTheFramesDrewAndShowsTheSameFrames) {
       for (int k = 2; k <= (int)c.layers.size(); k++) c.steps.push_back(k);
       c.steps.push_back(1);
     }
-    gif_disposal_pixels = 0;
-    EXPECT_EQ(step_like_the_reference(W, H, c.layers, c.steps), "");
+    gif_disposal_pixels = gif_disposal_words = 0;
+    EXPECT_EQ(step_like_the_reference(c.w, c.h, c.layers, c.steps), "");
     if (c.most_disposal >= 0) EXPECT_LE(gif_disposal_pixels, c.most_disposal);
+    if (c.most_words >= 0) EXPECT_LE(gif_disposal_words, c.most_words);
   }
   // Animations of random frames (places on and off the screen, every disposal, transparency,
   // interlacing, data that ends early), stepped to frames in any order, with edits and other

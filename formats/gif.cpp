@@ -843,10 +843,11 @@ int load_gif(int frame, int fit, int reset) {
   // The screen is this file's only while nothing else was posted since its last frame: a block
   // of the same address and size may hold the globe or another picture. A block the sizing had
   // to renew (something resized it without a post) holds what memory held, even when it comes
-  // back at the same address.
+  // back at the same address. shown_block is set only once the marks are sized for this file's
+  // screen, and dropped by a reset, a new index or marks that could not be sized.
   bool same_screen = img_content == block && block_pixels == (int64_t)x_res * y_res &&
                      img_content == shown_block && image_xres == x_res && image_yres == y_res &&
-                     image_posts == shown_post && filled.width == x_res && filled.height == y_res;
+                     image_posts == shown_post;
   if (!same_screen) {
     // A new block, or one another picture has used: start from an empty (transparent) screen.
     fill_pixels(img_content, (int64_t)x_res * y_res, 0, 0, 0, 0);

@@ -47,6 +47,6 @@ int ReadGIF(FILE* stream, int n, int* left, int* top, int* frame_w, int* frame_h
 // returns 0, -1 when there is no frame k, 1 when the file is not a GIF, 2 when memory ran out
 // ("memory error" on standard output), 3 when the screen is too large.
 // Opening and stepping forward decode one frame each, any other step at most the frames up to
-// the one shown: the file is indexed once after a reset, and a frame is decoded only as far as
+// the one asked for: the file is indexed once after a reset, and a frame is decoded only as far as
 // the screen shows it.
 int load_gif(int frame, int fit, int reset);

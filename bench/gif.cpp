@@ -5,11 +5,14 @@
 // giflib decoding the whole animation. Beside them, two layered stills of a few kilobytes whose
 // layers declare far more than their data holds or the screen shows; the figure to hold: each
 // opens in well under a second. Last, stills of layers that are disposed of over a 16384 x 8192
-// screen; the figure to hold: disposing costs what the layers drew, so empty layers cost nothing,
-// and neither does the middle of rows drawn at both ends only (1,000 layers over it open in about
-// the time of 20, and a layer of disposal 3 over it takes little memory beside the screen's
-// 2 GiB). giflib decodes that last file beside ours; the layers of the middle, each of the
-// screen's size with one pixel of data, it cannot.
+// screen and over a 2048 x 65535 one; the figure to hold: disposing costs what the layers drew
+// and the bands of 64 rows their places span, so empty layers cost next to nothing, and neither
+// does what lies beside the columns drawn (1,000 layers over the middle of rows drawn at both
+// ends open in about the time of 20, as do 10,000 beside a column on the tall screen, and so
+// does Page Up to the last of 10,000 such frames; a layer of disposal 3 over the screen takes
+// little memory beside the screen's 2 GiB). giflib decodes the file of that layer beside ours,
+// and the tall screen with its column alone; the layers drawing one pixel over places of the
+// screen's size it refuses, as their data ends early.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -257,14 +260,13 @@ BENCHMARK(BM_Layered_Open)->Arg(16)->Arg(8000)->Unit(benchmark::kMillisecond);
 // The screen of the disposal cases, at the pixel cap: its loaded image alone is 2 GiB.
 const int BIG_W = 16384, BIG_H = 8192;
 
-// Opening a still of empty layers of disposal 2, each of the screen's size and holding only a
-// clear code and an end code (a file of 22 KB for 1,000 layers). The argument is the layer count.
-void BM_EmptyDisposal2_Open(benchmark::State& state) {
-  GifLayer empty{0, 0, BIG_W, BIG_H, 0, 2, pack_codes({4, 5}, 2)};
-  put_file_buffer(gif_file(BIG_W, BIG_H, {}, std::vector<GifLayer>(state.range(0), empty)));
-  gif_disposal_pixels = 0;
+// Opens `file` as the viewer does for as long as the benchmark runs, and tells what disposing of
+// the frames cost an open: the pixels cleared or copied, and the words of marks read to find them.
+void open_counting_disposal(benchmark::State& state, const Bytes& file) {
+  put_file_buffer(file);
+  gif_disposal_pixels = gif_disposal_words = 0;
   int opens = 0;
-  start_stdout_capture();  // each empty layer says its data ran out
+  start_stdout_capture();  // layers whose data ends early say so
   for (auto _ : state) {
     open_as_the_viewer();
     opens++;
@@ -272,6 +274,15 @@ void BM_EmptyDisposal2_Open(benchmark::State& state) {
   stop_stdout_capture();
   state.counters["file bytes"] = (double)bin_allocated;
   state.counters["disposal pixels per open"] = (double)gif_disposal_pixels / opens;
+  state.counters["disposal words per open"] = (double)gif_disposal_words / opens;
+}
+
+// Opening a still of empty layers of disposal 2, each of the screen's size and holding only a
+// clear code and an end code (a file of 22 KB for 1,000 layers). The argument is the layer count.
+void BM_EmptyDisposal2_Open(benchmark::State& state) {
+  GifLayer empty{0, 0, BIG_W, BIG_H, 0, 2, pack_codes({4, 5}, 2)};
+  open_counting_disposal(state,
+                         gif_file(BIG_W, BIG_H, {}, std::vector<GifLayer>(state.range(0), empty)));
 }
 BENCHMARK(BM_EmptyDisposal2_Open)->Arg(30)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -279,17 +290,12 @@ BENCHMARK(BM_EmptyDisposal2_Open)->Arg(30)->Arg(1000)->Unit(benchmark::kMillisec
 // screen under each is still empty, so there is nothing to put back but the empty screen.
 void BM_FullDisposal3_Open(benchmark::State& state) {
   GifLayer full{0, 0, BIG_W, BIG_H, 0, 3, lzw_run((int64_t)BIG_W * BIG_H, 1)};
-  put_file_buffer(gif_file(BIG_W, BIG_H, {0, 0, 0, 255, 255, 255}, {full, full}));
-  gif_disposal_pixels = 0;
-  int opens = 0;
-  for (auto _ : state) {
-    open_as_the_viewer();
-    opens++;
-  }
-  state.counters["file bytes"] = (double)bin_allocated;
-  state.counters["disposal pixels per open"] = (double)gif_disposal_pixels / opens;
+  open_counting_disposal(state, gif_file(BIG_W, BIG_H, {0, 0, 0, 255, 255, 255}, {full, full}));
 }
 BENCHMARK(BM_FullDisposal3_Open)->Unit(benchmark::kMillisecond);
+
+// Black, red, blue and white.
+const Bytes FOUR_COLOURS = {0, 0, 0, 255, 0, 0, 0, 0, 255, 255, 255, 255};
 
 // Two columns of the screen's height, at the left and right edges: the rows are drawn at both
 // ends and nowhere between.
@@ -305,17 +311,7 @@ void BM_MiddleDisposal2_Open(benchmark::State& state) {
   std::vector<GifLayer> layers = columns();
   layers.insert(layers.end(), state.range(0),
                 GifLayer{1, 0, BIG_W - 2, BIG_H, 0, 2, pack_codes({4, 2, 5}, 2)});
-  put_file_buffer(gif_file(BIG_W, BIG_H, {0, 0, 0, 255, 0, 0, 0, 0, 255, 255, 255, 255}, layers));
-  gif_disposal_pixels = 0;
-  int opens = 0;
-  start_stdout_capture();  // each layer says its data ran out
-  for (auto _ : state) {
-    open_as_the_viewer();
-    opens++;
-  }
-  stop_stdout_capture();
-  state.counters["file bytes"] = (double)bin_allocated;
-  state.counters["disposal pixels per open"] = (double)gif_disposal_pixels / opens;
+  open_counting_disposal(state, gif_file(BIG_W, BIG_H, FOUR_COLOURS, layers));
 }
 BENCHMARK(BM_MiddleDisposal2_Open)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -332,17 +328,49 @@ const Bytes& columns_under_disposal3() {
 }
 
 void BM_ColumnsUnderDisposal3_Open(benchmark::State& state) {
-  put_file_buffer(columns_under_disposal3());
-  gif_disposal_pixels = 0;
-  int opens = 0;
-  for (auto _ : state) {
-    open_as_the_viewer();
-    opens++;
-  }
-  state.counters["file bytes"] = (double)bin_allocated;
-  state.counters["disposal pixels per open"] = (double)gif_disposal_pixels / opens;
+  open_counting_disposal(state, columns_under_disposal3());
 }
 BENCHMARK(BM_ColumnsUnderDisposal3_Open)->Unit(benchmark::kMillisecond);
+
+// The tallest screen at the pixel cap, 2048 x 65535 (2 GiB of loaded image as well): a column at
+// the left edge, then `n` layers of disposal 2 over the rest of the screen, each holding one
+// pixel of data (a file of 230 KB for 10,000 layers); `delay` in hundredths of a second, 0 for a
+// layered still. The column lies in the first word of every row, as each layer's place does.
+const int TALL_W = 2048, TALL_H = 65535;
+std::vector<GifLayer> column_then_pixels(int64_t n, int delay) {
+  std::vector<GifLayer> layers = {GifLayer{0, 0, 1, TALL_H, 0, 1, lzw_run(TALL_H, 1), 2, delay}};
+  layers.insert(layers.end(), n,
+                GifLayer{1, 0, TALL_W - 1, TALL_H, 0, 2, pack_codes({4, 2, 5}, 2), 2, delay});
+  return layers;
+}
+
+// Opening the still of those layers. The argument is the count of layers over the column.
+void BM_TallDisposal2_Open(benchmark::State& state) {
+  open_counting_disposal(
+      state, gif_file(TALL_W, TALL_H, FOUR_COLOURS, column_then_pixels(state.range(0), 0)));
+}
+BENCHMARK(BM_TallDisposal2_Open)->Arg(20)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same layers as an animation: Page Up from frame 1 wraps to the last, composed again from
+// the empty screen (the column drawn, every other place cleared), then Page Down wraps back to
+// frame 1. The argument is the count of frames over the column.
+void BM_TallDisposal2_PageUpFromTheFirst(benchmark::State& state) {
+  put_file_buffer(gif_file(TALL_W, TALL_H, FOUR_COLOURS, column_then_pixels(state.range(0), 10)));
+  start_stdout_capture();  // frames whose data ends early say so
+  int n = open_as_the_viewer();
+  gif_disposal_pixels = gif_disposal_words = 0;
+  int decoded = gif_images_decoded, runs = 0;
+  for (auto _ : state) {
+    load_gif(n, 0, 0);
+    load_gif(1, 0, 0);
+    runs++;
+  }
+  stop_stdout_capture();
+  state.counters["disposal pixels per run"] = (double)gif_disposal_pixels / runs;
+  state.counters["disposal words per run"] = (double)gif_disposal_words / runs;
+  state.counters["frames decoded per run"] = (double)(gif_images_decoded - decoded) / runs;
+}
+BENCHMARK(BM_TallDisposal2_PageUpFromTheFirst)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 #ifdef HAVE_GIFLIB
 void BM_ColumnsUnderDisposal3_giflib(benchmark::State& state) {
@@ -353,6 +381,17 @@ void BM_ColumnsUnderDisposal3_giflib(benchmark::State& state) {
       return state.SkipWithError("giflib failed");
 }
 BENCHMARK(BM_ColumnsUnderDisposal3_giflib)->Unit(benchmark::kMillisecond);
+
+// giflib's decode of the tall screen with the column alone: what any decoder of the files above
+// pays before their layers. With the layers it refuses the files, as their data ends early.
+void BM_TallColumn_giflib(benchmark::State& state) {
+  const Bytes f = gif_file(TALL_W, TALL_H, FOUR_COLOURS, column_then_pixels(0, 0));
+  for (auto _ : state)
+    if (!giflib_frames(
+            f, [](const std::vector<unsigned char>& s) { benchmark::DoNotOptimize(s.data()); }))
+      return state.SkipWithError("giflib failed");
+}
+BENCHMARK(BM_TallColumn_giflib)->Unit(benchmark::kMillisecond);
 
 void BM_Picture_giflib(benchmark::State& state) {
   const Bytes& f = picture();

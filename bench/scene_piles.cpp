@@ -4,14 +4,17 @@
 // other with a NaN or infinite corner and the rest that facet, and a .pdb.gz of 100,000 carbon
 // atoms at one point, exactly, within 0.005 A of it (the file's three decimals leave some hundreds
 // of distinct places) and within 0.03 A (about as many distinct places as atoms, each but partly
-// hidden where its sphere slopes). Then a frame of each pile as a drag step renders it. No other
-// renderer of these scenes is packaged to time beside it; "cells" counts the cells the drawers
+// hidden where its sphere slopes). Then a frame of each pile as a drag step renders it, and 2,000
+// copies of the facet each corner moved by up to 0.001, opened and zoomed by twenty presses of +,
+// each timed (the slowest to hold under two seconds). No other renderer of these scenes is packaged to time beside it; "cells" counts the cells the drawers
 // visited one by one. The figures to hold (medians): the facets and the atoms at a point opened
 // within a few times the open of a single copy, well under a second; the atoms within 0.005 A in
 // a few seconds at most.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +26,7 @@
 #include "scene3d/abuffer.h"
 #include "scene3d/navigate.h"
 #include "scene3d/scene.h"
+#include "support/bench_timing.h"
 #include "support/headless.h"
 #include "support/image_fixtures.h"
 #include "support/reader_checks.h"
@@ -57,6 +61,30 @@ std::string facet_copies(int copies, bool unusable = false) {
     float r[12];
     memcpy(r, record, sizeof r);
     if (unusable && c % 2) r[3 + c % 9] = c % 4 == 1 ? NAN : INFINITY;
+    const unsigned char* b = (const unsigned char*)r;
+    out.insert(out.end(), b, b + 48);
+    out.push_back(0), out.push_back(0);
+  }
+  write_file(path, out);
+  written().insert(path);
+  return path;
+}
+
+// A binary STL of `copies` copies of that facet, each corner moved by up to 0.001 along each axis
+// so that none repeats another exactly. Written once a run.
+std::string jittered_facets(int copies) {
+  const std::string path = dir().path + "/jittered_" + std::to_string(copies) + ".stl";
+  if (written().count(path)) return path;
+  const float record[12] = {0, -0.6f, 0.8f, 0, 0, 0, 100, 0, 40, 0, 100, 80};
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-0.001f, 0.001f);
+  Bytes out(80, ' ');
+  memcpy(out.data(), "jittered", 8);
+  for (int k = 0; k < 4; k++) out.push_back((unsigned char)((unsigned)copies >> (8 * k)));
+  for (int c = 0; c < copies; c++) {
+    float r[12];
+    memcpy(r, record, sizeof r);
+    for (int k = 3; k < 12; k++) r[k] += u(rng);
     const unsigned char* b = (const unsigned char*)r;
     out.insert(out.end(), b, b + 48);
     out.push_back(0), out.push_back(0);
@@ -122,6 +150,35 @@ void frame_pile(benchmark::State& state, const std::string& path, int kind) {
   state.counters["cells"] = (double)cells;
 }
 
+// The jittered facets opened, then twenty presses of + (each a redraw), timed one by one.
+void BM_zoom_jittered_facets_2000(benchmark::State& state) {
+  headless_viewer(1000, 800);
+  const std::string path = jittered_facets(2000);
+  if (dir().path.empty()) return state.SkipWithError("the file was not written");
+  double slowest = 0, total = 0;
+  int64_t cells = 0;
+  for (auto _ : state) {
+    set_content_empty();
+    open_as_user(path);
+    if (content != CONTENT_STL) return state.SkipWithError(("not opened: " + path).c_str());
+    slowest = total = 0;
+    const int64_t before = scene3d::cell_visits;
+    for (int press = 0; press < 20; press++) {
+      auto t0 = std::chrono::steady_clock::now();
+      scene3d::srtm3_zoom_in();
+      const double t = seconds_since(t0);
+      slowest = std::max(slowest, t), total += t;
+    }
+    cells = scene3d::cell_visits - before;
+  }
+  state.counters["slowest_press_ms"] = slowest * 1e3;
+  state.counters["mean_press_ms"] = total / 20 * 1e3;
+  state.counters["cells"] = (double)cells;
+}
+void BM_frame_atoms_within_a_few_hairs_100000(benchmark::State& s) {
+  frame_pile(s, atom_pile(100000, 0.03), CONTENT_PDB);
+}
+
 void BM_open_one_facet(benchmark::State& s) { open_pile(s, facet_copies(1), CONTENT_STL); }
 void BM_open_facet_copies_20000(benchmark::State& s) {
   open_pile(s, facet_copies(20000), CONTENT_STL);
@@ -163,5 +220,7 @@ PILE_BENCH(BM_open_atoms_within_a_hair_100000);
 PILE_BENCH(BM_open_atoms_within_a_few_hairs_100000);
 PILE_BENCH(BM_frame_facet_copies_20000);
 PILE_BENCH(BM_frame_atoms_within_a_hair_100000);
+PILE_BENCH(BM_frame_atoms_within_a_few_hairs_100000);
+PILE_BENCH(BM_zoom_jittered_facets_2000);
 
 }  // namespace

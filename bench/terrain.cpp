@@ -6,12 +6,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/open_file.h"
+#include "scene3d/abuffer.h"
 #include "scene3d/navigate.h"
 #include "scene3d/synthetic_scenes.h"
 #include "support/bench_timing.h"
@@ -109,6 +111,62 @@ BENCHMARK(BM_DragStepN57E011)->UseManualTime()->Iterations(21)->Unit(benchmark::
 
 void BM_Open3601Tile(benchmark::State& state) { open_tile(state, "s1", "s1/N57E011.hgt"); }
 BENCHMARK(BM_Open3601Tile)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Zipped one-arc-second tiles of cliffs 41.8 km tall, a checkerboard of them and rows of them,
+// beside the same-sized tile of plausible relief: each opened, then turned by the arrow keys as a
+// user turns it (down and up, left and right), each turn a redraw. "cells" counts the cells the
+// drawers visited one by one in the last open or turn. The figures to hold: the cliffs open within
+// about twice the plausible tile's time and redraw within about twice its redraw.
+void open_zipped_3601(benchmark::State& state, const std::string& set, const std::string& name) {
+  const int64_t before = scene3d::cell_visits;
+  open_tile(state, set, name);
+  state.counters["cells"] = (double)(scene3d::cell_visits - before) / std::max<int64_t>(1, state.iterations());
+}
+void BM_OpenPlausible3601Zipped(benchmark::State& state) {
+  open_zipped_3601(state, "s1", "s1/N57E011.hgt.zip");
+}
+BENCHMARK(BM_OpenPlausible3601Zipped)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+void BM_OpenCliffCheckerboard3601Zipped(benchmark::State& state) {
+  open_zipped_3601(state, "cliffs", "cliffs/checker/N57E011.hgt.zip");
+}
+BENCHMARK(BM_OpenCliffCheckerboard3601Zipped)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+void BM_OpenCliffRows3601Zipped(benchmark::State& state) {
+  open_zipped_3601(state, "cliffs", "cliffs/rows/N57E011.hgt.zip");
+}
+BENCHMARK(BM_OpenCliffRows3601Zipped)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void turn_tile(benchmark::State& state, const std::string& set, const std::string& name) {
+  const std::string dir = terrain_fixtures(set);
+  headless_viewer(1000, 800);
+  open_name(dir + "/" + name);
+  if (dir.empty() || !is_content_srtm3()) return state.SkipWithError("not opened");
+  void (*const turns[])() = {scene3d::srtm3_down, scene3d::srtm3_down, scene3d::srtm3_up,
+                             scene3d::srtm3_up, scene3d::srtm3_left, scene3d::srtm3_right};
+  std::vector<double> times;
+  int k = 0;
+  int64_t cells = 0;
+  for (auto _ : state) {
+    const int64_t before = scene3d::cell_visits;
+    auto t0 = std::chrono::steady_clock::now();
+    turns[k++ % 6]();
+    double t = seconds_since(t0);
+    cells = scene3d::cell_visits - before;
+    times.push_back(t);
+    state.SetIterationTime(t);
+  }
+  state.counters["median_ms"] = median(times) * 1e3;
+  state.counters["cells"] = (double)cells;
+}
+void BM_TurnPlausible3601(benchmark::State& state) { turn_tile(state, "s1", "s1/N57E011.hgt.zip"); }
+BENCHMARK(BM_TurnPlausible3601)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+void BM_TurnCliffCheckerboard3601(benchmark::State& state) {
+  turn_tile(state, "cliffs", "cliffs/checker/N57E011.hgt.zip");
+}
+BENCHMARK(BM_TurnCliffCheckerboard3601)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+void BM_TurnCliffRows3601(benchmark::State& state) {
+  turn_tile(state, "cliffs", "cliffs/rows/N57E011.hgt.zip");
+}
+BENCHMARK(BM_TurnCliffRows3601)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
 
 void BM_Open4800x6000Tile(benchmark::State& state) { open_tile(state, "dem", "E020N40.DEM"); }
 BENCHMARK(BM_Open4800x6000Tile)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

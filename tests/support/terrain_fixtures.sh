@@ -4,6 +4,9 @@
 #   etopo: three-arc-second tiles gdal makes from ETOPO5 (ferret-datasets): relief at 46-47 N
 #          7-8 E (N46E007.hgt) and land below sea level at 31-32 N 35-36 E (N31E035.hgt, also zipped)
 #   s1:    N57E011 resampled by gdal to 3601 x 3601 (s1/N57E011.hgt), and zipped (under 1 MB)
+#   cliffs: 3601 x 3601 tiles of cliffs as tall as a sample can make them, zipped: samples
+#          alternating 8990 m and -32767 m as a checkerboard (cliffs/checker/N57E011.hgt.zip) and
+#          row by row (cliffs/rows/N57E011.hgt.zip)
 #   dem:   a thirty-arc-second tile E020N40.DEM (20-60 E, 10 S-40 N) from ETOPO5, the sea as
 #          -9999, with the .HDR through which gdal reads it
 set -e
@@ -45,6 +48,19 @@ s1)
   "$py" -c "import zipfile; zipfile.ZipFile('$src/tests/data/N57E011.hgt.zip').extractall('s1/src')"
   gdal_translate -q -of SRTMHGT -r bilinear -outsize 3601 3601 s1/src/N57E011.hgt s1/N57E011.hgt 2>/dev/null
   (cd s1 && zip_one N57E011.hgt.zip N57E011.hgt && rm -rf src)
+  ;;
+cliffs)
+  for kind in checker rows; do
+    mkdir -p cliffs/$kind
+    "$py" - cliffs/$kind/N57E011.hgt $kind <<'PY'
+import sys
+import numpy as np
+i, j = np.indices((3601, 3601))
+odd = (i + j) % 2 if sys.argv[2] == 'checker' else i % 2
+np.where(odd == 1, -32767, 8990).astype('>i2').tofile(sys.argv[1])
+PY
+    (cd cliffs/$kind && zip_one N57E011.hgt.zip N57E011.hgt && rm N57E011.hgt)
+  done
   ;;
 dem)
   gdal_translate -q -of EHdr -ot Int16 -r bilinear -outsize 4800 6000 \

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/bands.h"
+#include "scene3d/depth_bounds.h"
 #include "scene3d/draw_order.h"
 #include "scene3d/frame_state.h"
 #include "scene3d/grid.h"
@@ -49,6 +50,11 @@ int64_t run_rows_alloc = 0;
 RowRange* quad_cell_rows = nullptr;
 int64_t quad_cell_rows_alloc = 0;
 constexpr int kEmptyMin = 32500, kEmptyMax = -32500;
+// Which way along each grid axis the quads come nearer, settled once a frame: the drawer takes
+// them nearest first, so that what they hide is passed over.
+struct {
+  bool rows = false, cols = false;
+} quads_reversed;
 
 // Coverage: the frame in tiles of kTile x kTile cells, each with the farthest depth its cells can
 // hold (an upper bound: depths only ever come nearer while a chunk is drawn, so a bound once true
@@ -56,7 +62,7 @@ constexpr int kEmptyMin = 32500, kEmptyMax = -32500;
 // some object. An object whose nearest depth over a tile is farther than the tile's farthest
 // passes the whole tile over with one comparison. Only whole tile rows inside a drawer's range of
 // rows are kept (so that no two workers share a tile); the drawer starts them unknown.
-constexpr int kTile = 8, kTiledCells = 4 * kTile * kTile;
+constexpr int kTile = 8, kTiledCells = kTile * kTile;
 struct Tile {
   float far;
   int witness;
@@ -93,7 +99,15 @@ void walk_edge(int x0, int y0, int x1, int y1, int* sp, int lo, int hi) {
   record(x0, y0);
   int x = x0, err = 0;
   if (adx < dy) {
-    for (int y = y0 + 1; y <= y1; y++) {
+    // Row y0 + k takes x0 + step * ceil((k - 1) adx / dy), with err the rest: a chunk far down a
+    // tall edge starts at its own rows instead of walking all those above.
+    int first = y0 + 1;
+    if (lo > first) {
+      const int64_t walked = (int64_t)(lo - first) * adx;
+      const int64_t steps = (walked + dy - 1) / dy;
+      x = x0 + step * (int)steps, err = (int)(steps * dy - walked), first = lo;
+    }
+    for (int y = first; y <= y1; y++) {
       if (y > hi) break;
       record(x, y);
       err -= adx;
@@ -102,6 +116,7 @@ void walk_edge(int x0, int y0, int x1, int y1, int* sp, int lo, int hi) {
   } else {
     int y = y0;
     for (x = x0 + step; x != x1 + step && adx > 0; x += step) {
+      if (y > hi) break;
       record(x, y);
       err += dy;
       if (err > 0) y++, err -= adx;
@@ -281,6 +296,28 @@ bool cells_nearer(int y0, int y1, int x0, int x1, float b) {
   return true;
 }
 
+// Whether every tile that rows y0 .. y1 and columns x0 .. x1 touch is kept by this drawer and
+// hidden (tile_hidden) from an object whose nearest depth over that box is bound(y0, y1, x0, x1),
+// asked for only when a tile is not known to be nearer than the object's `nearest` anywhere:
+// then none of the object's cells there would change. An empty box is hidden.
+template <class Bound>
+bool box_hidden(const Cover& c, int y0, int y1, int x0, int x1, float nearest, float upper,
+                Bound bound) {
+  if (x0 > x1) return true;
+  if (!c.owns(y0 / kTile) || !c.owns(y1 / kTile)) return false;
+  float b = NAN;
+  bool asked = false;
+  auto once = [&] {
+    if (!asked) b = bound(y0, y1, x0, x1), asked = true;
+    return b;
+  };
+  for (int ty = y0 / kTile; ty <= y1 / kTile; ty++)
+    for (int tx = x0 / kTile; tx <= x1 / kTile; tx++)
+      if (!(tiles[(int64_t)ty * c.ntx + tx].far < nearest) && !tile_hidden(c, tx, ty, upper, once))
+        return false;
+  return true;
+}
+
 // Cells of one object over rows first .. last of a drawer's range, tile by tile where the tiles
 // are kept: span(Y, &x0, &x1) gives row Y's columns (false: none), cells(Y, x0, x1) draws them,
 // and a tile is passed over when tile_hidden(upper, bound(Y0, Y1, X0, X1)) holds, with Y0 .. Y1
@@ -377,6 +414,97 @@ float sphere_nearest(const render_rec& a, float px, int j0, int j1, int k0, int 
   return h2_min > 1e-8f ? z : std::min(z, rim);
 }
 
+// Quad A, B, C, D (grid corners, outline order A, C, D, B) over rows ys .. ye - 1: the cells it
+// visited one by one.
+int64_t draw_quad(int A, int B, int C, int D, int cx, int cy, int cols, int* Ab, int ys, int ye,
+                  const Cover& cover) {
+  // Corners in outline order A, C, D, B.
+  const int ids[4] = {A, C, D, B};
+  int xs[4], yv[4];
+  float zs[4];
+  for (int q = 0; q < 4; q++) {
+    xs[q] = vertex_cell(at[ids[q]].sx), yv[q] = vertex_cell(at[ids[q]].sy);
+    zs[q] = at[ids[q]].d;
+  }
+  const int ymin = std::min({yv[0], yv[1], yv[2], yv[3]});
+  const int ymax = std::max({yv[0], yv[1], yv[2], yv[3]});
+  RowSpan rows;
+  if (!band_rows(ymin, ymax, cy, ys, ye, &rows)) return 0;
+  const float zA = zs[0], zC = zs[1], zD = zs[2], zB = zs[3];
+  const float zmin = std::min({zA, zB, zC, zD});
+  const float zsmall = (zA + zB + zC + zD + 12 * zmin) / 16;
+  // Nearest and farthest corner: A and C first (A when equal), then B, then D.
+  int near = 0, far = 1;
+  if (zC < zA) near = 1, far = 0;
+  if (zB < zs[near])
+    near = 3;
+  else if (zB > zs[far])
+    far = 3;
+  if (zD < zs[near])
+    near = 2;
+  else if (zD > zs[far])
+    far = 2;
+  const int id = A + 1;
+  const bool small_box = ymax - ymin <= 15;
+  const int fx[4] = {cx + xs[0], cx + xs[1], cx + xs[2], cx + xs[3]};
+  const int fy[4] = {cy + yv[0], cy + yv[1], cy + yv[2], cy + yv[3]};
+  auto bound = [&](int Y0, int Y1, int X0, int X1) {
+    return quad_bound(fx, fy, zs, near, far, small_box, zsmall, {X0, X1, Y0, Y1});
+  };
+  const int xmin = std::min({xs[0], xs[1], xs[2], xs[3]});
+  const int xmax = std::max({xs[0], xs[1], xs[2], xs[3]});
+  const int64_t box = (int64_t)(ymax - ymin + 1) * (xmax - xmin + 1);
+  // A tall quad reaches many chunks, and most of a wall lies behind the walls before it: where
+  // its box over the chunk is hidden whole, its outline is not even walked.
+  if (box >= kTiledCells &&
+      box_hidden(cover, rows.first, rows.last, std::max(cx + xmin, 0), std::min(cx + xmax, cols - 1),
+                 zmin, zs[far], bound))
+    return 0;
+  polygon_spans(xs, yv, 4, cx, cy, rows);
+  auto span = [&](int Y, int* x0, int* x1) {
+    const int* sp = spans + 2 * Y;
+    *x0 = std::max(cx + sp[0], 0), *x1 = std::min(cx + sp[1], cols - 1);
+    return true;
+  };
+  auto cells = [&](int Y, int X0, int X1) {
+    int x0, x1;
+    span(Y, &x0, &x1);
+    const bool small = small_box && x1 - x0 <= 15;
+    int64_t cell = (int64_t)Y * Axres + X0;
+    for (int X = X0; X <= X1; X++, cell++) {
+      if (Dbuffer[cell] < zmin) continue;  // every depth of the quad lies at zmin or beyond
+      float z;
+      if (small) {
+        z = zsmall;
+      } else {
+        float dist[4];
+        for (int q = 0; q < 4; q++) dist[q] = cell_distance(X, Y, cx + xs[q], cy + yv[q]);
+        const float S = dist[0] + dist[1] + dist[2] + dist[3];
+        if (S <= 10) {
+          z = zA;
+        } else {
+          // Corners tested in the order A, C, B, D.
+          static const int order[4] = {0, 1, 3, 2};
+          int hit = -1;
+          for (int q : order)
+            if (dist[q] < S / 16) {
+              hit = q;
+              break;
+            }
+          if (hit >= 0) {
+            z = zs[hit];
+          } else {
+            const float dn = dist[near], df = dist[far];
+            z = dn + df == 0 ? zA : (df * zs[near] + dn * zs[far]) / (dn + df);
+          }
+        }
+      }
+      if (takes(z, id, Dbuffer[cell], Ab[cell])) Dbuffer[cell] = z, Ab[cell] = id;
+    }
+  };
+  return draw_by_tiles(cover, (double)box, rows.first, rows.last, zs[far], span, bound, cells);
+}
+
 }  // namespace
 
 Drawn drawn_as() {
@@ -404,6 +532,14 @@ int abuf_prepare(int rows) {
 }
 
 void prepare_quads() {
+  // The depth of a grid point grows with its rotated y; heights aside, along the grid's rows and
+  // columns it changes as the corners of the grid show.
+  const int nx = zmat_nx, ny = zmat_ny;
+  auto flat_depth = [](int i) { return (at_r[i].y * cg - at_r[i].x * sg) * ca; };
+  const float down = flat_depth((ny - 1) * nx) - flat_depth(0);
+  const float across = flat_depth(nx - 1) - flat_depth(0);
+  quads_reversed.rows = !draw_in_index_order && down < 0;
+  quads_reversed.cols = !draw_in_index_order && across < 0;
   // Grid row r joins grid lines r - 1 and r: rows 1 .. zmat_ny - 1.
   run_parts(zmat_ny - 1, kGridRowChunk, frame_bands(),
             [](int, int lo, int hi) { quad_facing(lo + 1, hi + 1); });
@@ -552,9 +688,14 @@ void draw_triangles(int cx, int cy, int cols, int pass, int ys, int ye, TriList 
     };
     const int64_t box = (int64_t)(d.ymax - d.ymin + 1) *
                         (std::max({xs[0], xs[1], xs[2]}) - std::min({xs[0], xs[1], xs[2]}) + 1);
-    visits += draw_by_tiles(
-        cover, box, rows.first, rows.last, znear, span, [&](int, int, int, int) { return znear; },
-        cells);
+    // Over a tile, the nearest depth the triangle has there (its corners as frame cells).
+    const int fx[3] = {cx + xs[0], cx + xs[1], cx + xs[2]};
+    const int fy[3] = {cy + yv[0], cy + yv[1], cy + yv[2]};
+    auto bound = [&](int Y0, int Y1, int X0, int X1) {
+      return triangle_bound(fx, fy, zs, {X0, X1, Y0, Y1});
+    };
+    const float zfar = std::max({zs[0], zs[1], zs[2]});
+    visits += draw_by_tiles(cover, box, rows.first, rows.last, zfar, span, bound, cells);
   }
   cell_visits += visits;
 }
@@ -564,86 +705,29 @@ void draw_quads(int cx, int cy, int cols, int pass, int ys, int ye) {
   const int nx = zmat_nx, ny = zmat_ny, runs = (nx - 2) / kRunQuads + 1;
   const int rlo = ys - cy, rhi = ye - 1 - cy;  // the rows relative to the centre
   auto reaches = [rlo, rhi](int lo, int hi) { return lo <= rhi && hi >= rlo; };
-  for (int r = 1; r < ny; r++) {
+  const Cover cover = cols <= Axres ? cover_rows(ys, ye) : Cover{};
+  int64_t visits = 0;
+  // Nearest first along both grid axes (see prepare_quads): a tie goes to the lower id whatever
+  // the order, so the order only decides how much is passed over.
+  for (int k = 1; k < ny; k++) {
+    const int r = quads_reversed.rows ? ny - k : k;
     if (!reaches(quad_rows[2 * r], quad_rows[2 * r + 1])) continue;
     const RowRange* run_range = run_rows + (int64_t)r * runs;
-    for (int col = 0; col < nx - 1; col++) {
-      if (col % kRunQuads == 0 &&
-          !reaches(run_range[col / kRunQuads].lo, run_range[col / kRunQuads].hi)) {
-        col += kRunQuads - 1;
-        continue;
-      }
-      // A quad is drawn only when its four corners are shown (else its range is empty); its
-      // neighbours do not depend on it.
-      const int A = (r - 1) * nx + col, B = r * nx + col, C = A + 1, D = B + 1;
-      if (!reaches(quad_cell_rows[A].lo, quad_cell_rows[A].hi)) continue;
-      // Corners in outline order A, C, D, B.
-      const int ids[4] = {A, C, D, B};
-      int xs[4], yv[4];
-      float zs[4];
-      for (int q = 0; q < 4; q++) {
-        xs[q] = vertex_cell(at[ids[q]].sx), yv[q] = vertex_cell(at[ids[q]].sy);
-        zs[q] = at[ids[q]].d;
-      }
-      const int ymin = std::min({yv[0], yv[1], yv[2], yv[3]});
-      const int ymax = std::max({yv[0], yv[1], yv[2], yv[3]});
-      RowSpan rows;
-      if (!band_rows(ymin, ymax, cy, ys, ye, &rows)) continue;
-      polygon_spans(xs, yv, 4, cx, cy, rows);
-      const float zA = zs[0], zC = zs[1], zD = zs[2], zB = zs[3];
-      const float zmin = std::min({zA, zB, zC, zD});
-      const float zsmall = (zA + zB + zC + zD + 12 * zmin) / 16;
-      // Nearest and farthest corner: A and C first (A when equal), then B, then D.
-      int near = 0, far = 1;
-      if (zC < zA) near = 1, far = 0;
-      if (zB < zs[near])
-        near = 3;
-      else if (zB > zs[far])
-        far = 3;
-      if (zD < zs[near])
-        near = 2;
-      else if (zD > zs[far])
-        far = 2;
-      const int id = A + 1;
-      const bool small_box = ymax - ymin <= 15;
-      for (int Y = rows.first; Y <= rows.last; Y++) {
-        const int* sp = spans + 2 * Y;
-        const int x0 = std::max(cx + sp[0], 0), x1 = std::min(cx + sp[1], cols - 1);
-        const bool small = small_box && x1 - x0 <= 15;
-        int64_t cell = (int64_t)Y * Axres + x0;
-        for (int X = x0; X <= x1; X++, cell++) {
-          if (Dbuffer[cell] < zmin) continue;  // every depth of the quad lies at zmin or beyond
-          float z;
-          if (small) {
-            z = zsmall;
-          } else {
-            float dist[4];
-            for (int q = 0; q < 4; q++) dist[q] = cell_distance(X, Y, cx + xs[q], cy + yv[q]);
-            const float S = dist[0] + dist[1] + dist[2] + dist[3];
-            if (S <= 10) {
-              z = zA;
-            } else {
-              // Corners tested in the order A, C, B, D.
-              static const int order[4] = {0, 1, 3, 2};
-              int hit = -1;
-              for (int q : order)
-                if (dist[q] < S / 16) {
-                  hit = q;
-                  break;
-                }
-              if (hit >= 0) {
-                z = zs[hit];
-              } else {
-                const float dn = dist[near], df = dist[far];
-                z = dn + df == 0 ? zA : (df * zs[near] + dn * zs[far]) / (dn + df);
-              }
-            }
-          }
-          if (z < Dbuffer[cell]) Dbuffer[cell] = z, Ab[cell] = id;
-        }
+    for (int kr = 0; kr < runs; kr++) {
+      const int run = quads_reversed.cols ? runs - 1 - kr : kr;
+      if (!reaches(run_range[run].lo, run_range[run].hi)) continue;
+      const int c0 = run * kRunQuads, c1 = std::min(nx - 1, c0 + kRunQuads);
+      for (int kc = c0; kc < c1; kc++) {
+        const int col = quads_reversed.cols ? c0 + c1 - 1 - kc : kc;
+        // A quad is drawn only when its four corners are shown (else its range is empty); its
+        // neighbours do not depend on it.
+        const int A = (r - 1) * nx + col, B = r * nx + col, C = A + 1, D = B + 1;
+        if (!reaches(quad_cell_rows[A].lo, quad_cell_rows[A].hi)) continue;
+        visits += draw_quad(A, B, C, D, cx, cy, cols, Ab, ys, ye, cover);
       }
     }
   }
+  cell_visits += visits;
 }
 
 void virt_draw_line(int x0, int y0, int x1, int y1, int* sp) {

@@ -28,20 +28,22 @@ int* draw_order = nullptr;
 int64_t draw_order_alloc = 0;
 int draw_order_count = 0;
 // The ordering is done in at most kOrderParts parts of the objects, in parallel: order_key holds
-// each object's nearest depth (NaN when it cannot be drawn), order_counts a part's count per
-// depth slice, then where its objects of that slice go.
+// each object's nearest depth (NaN when it cannot be drawn or is hidden), order_counts a part's
+// count per bucket (a slice of depth, or a group of hashes), then where its objects of that
+// bucket go.
 constexpr int kOrderParts = 64, kSlices = 1024;
 float* order_key = nullptr;
 int64_t order_key_alloc = 0;
-// Each object's hash for finding repeats, taken while its key is (its depths are at hand then).
+// Each object's hash for finding those an earlier one hides, taken while its key is (its depths
+// are at hand then).
 uint32_t* order_hash = nullptr;
 int64_t order_hash_alloc = 0;
 bool hashed = false;  // order_hash has room for this frame's objects
 int order_counts[kOrderParts][kSlices];
 int slice_start[kSlices + 1];
-// Hash tables that find repeats, one per slice of the drawing order: slice k's at twice its
-// start, with room for twice its objects. An entry holds an object's index in its low half and
-// its hash above (all ones: empty).
+// Hash tables that find hidden objects, one per group of hashes: group k's at twice its start,
+// with room for twice its objects. An entry holds an object's index in its low half and its hash
+// above (all ones: empty).
 uint64_t* repeat_table = nullptr;
 int64_t repeat_table_alloc = 0;
 float order_lo[kOrderParts], order_hi[kOrderParts];
@@ -67,14 +69,19 @@ int chunk_count(int rows) { return rows > 0 ? (rows - 1) / kChunkRows + 1 : 0; }
 // The parts of n objects the ordering steps take: at least 16384 objects each.
 int order_part_size(int n) { return std::max(16384, (n + kOrderParts - 1) / kOrderParts); }
 
-// What tells an object that repeats one before it in the drawing order: a hash of what its drawer
-// reads, whether two objects draw alike (but for their ids), and whether the object may be left
-// out when it repeats another.
+// What tells an object that an earlier one in the drawing order (of a lower id) hides wherever it
+// draws: a hash that such objects share, whether the earlier one hides the later, and whether the
+// object may be left out when it is hidden so.
 struct Repeats {
   uint32_t (*hash)(int);
-  bool (*same)(int, int);
+  bool (*hides)(int, int);
   bool (*may_drop)(int);
 };
+
+// The objects of one hash an object is compared with, at most: a group of look-alikes none of
+// which hides another (copies of a facet with their corners nudged every way) costs each object
+// a few comparisons, not one with every object before it.
+constexpr int kHiderTries = 32;
 
 inline uint64_t mix(uint64_t h, uint32_t v) {
   h = (h ^ v) * 0x9E3779B97F4A7C15ull;
@@ -86,87 +93,18 @@ inline uint32_t bits(float f) {
   return u;
 }
 
-// Leaves out of the drawing order every object that repeats one before it. Such a repeat changes
-// no cell: a cell's depth only ever comes nearer, so wherever the first one drew, the repeat
-// finds its own depth or a nearer one, and a tie goes to the lower id (or stays with a cut face).
-// Repeats have the same nearest depth, so they share a slice; the slices are searched in
-// parallel, each with its own table, and what stays keeps its order. Without room for the tables
-// every object is kept.
-void drop_repeats(const Repeats& r) {
-  if (!scratch_room(repeat_table, repeat_table_alloc, 2 * (int64_t)draw_order_count)) return;
-  constexpr uint64_t kEmpty = ~0ull;
-  std::atomic<bool> dropped{false};
-  run_parts(kSlices, 16, frame_bands(), [&](int, int k0, int k1) {
-    int64_t checks = 0;
-    for (int k = k0; k < k1; k++) {
-      const int b = slice_start[k], e = slice_start[k + 1];
-      if (e - b < 2) continue;
-      const uint64_t cap = 2 * (uint64_t)(e - b);
-      uint64_t* table = repeat_table + 2 * (int64_t)b;
-      std::fill(table, table + cap, kEmpty);
-      for (int o = b; o < e; o++) {
-        const int i = draw_order[o];
-        if (!r.may_drop(i)) continue;
-        const uint64_t hash = order_hash[i], high = hash << 32;
-        uint64_t at_slot = (hash * cap) >> 32;
-        bool repeat = false;
-        for (; table[at_slot] != kEmpty; at_slot = at_slot + 1 == cap ? 0 : at_slot + 1) {
-          const uint64_t entry = table[at_slot];
-          if ((entry & 0xFFFFFFFF00000000ull) != high) continue;
-          checks++;
-          if (r.same((int)(uint32_t)entry, i)) {
-            repeat = true;
-            break;
-          }
-        }
-        if (repeat)
-          draw_order[o] = -1, dropped = true;
-        else
-          table[at_slot] = high | (uint32_t)i;
-      }
-    }
-    repeat_checks += checks;
-  });
-  if (!dropped) return;
-  int kept = 0;
-  for (int o = 0; o < draw_order_count; o++)
-    if (draw_order[o] >= 0) draw_order[kept++] = draw_order[o];
-  draw_order_count = kept;
-}
-
-// Orders the objects by the nearest depth they can show (counting sort over 1024 slices of the
-// depth range, index order within a slice), or leaves index order when `keep_index_order`.
-// Objects that cannot be drawn are left out, and so are repeats when hidden work is skipped. The
-// parts are counted and placed in parallel; the order is that of one pass over all objects.
-void order_objects(int n, bool keep_index_order, float (*nearest)(int), bool (*drawable)(int),
-                   const Repeats& repeats) {
+// Places the indices of the objects whose key is a number into draw_order, by bucket(i) (one of
+// kSlices), index order within a bucket, and sets slice_start to the buckets' starts. The parts
+// are counted and placed in parallel; the order is that of one pass over all objects.
+template <class Bucket>
+void place_by(int n, Bucket bucket) {
   const int size = order_part_size(n), parts = n > 0 ? (n - 1) / size + 1 : 0;
   const int cores = frame_bands();
-  run_parts(n, size, cores, [&](int p, int i0, int i1) {
-    float lo = 1e30f, hi = -1e30f;
-    for (int i = i0; i < i1; i++) {
-      float key = NAN;
-      if (drawable(i)) {
-        key = nearest(i), lo = std::min(lo, key), hi = std::max(hi, key);
-        if (hashed) order_hash[i] = repeats.hash(i);
-      }
-      order_key[i] = key;
-    }
-    order_lo[p] = lo, order_hi[p] = hi;
-  });
-  float lo = 1e30f, hi = -1e30f;
-  for (int p = 0; p < parts; p++) lo = std::min(lo, order_lo[p]), hi = std::max(hi, order_hi[p]);
-  // In double: with coordinates near the float range the depth span itself may not be a float.
-  const double scale = !keep_index_order && hi > lo ? (kSlices - 1) / ((double)hi - lo) : 0;
-  auto slice = [lo, scale](float key) {
-    const double k = ((double)key - lo) * scale;
-    return k > 0 ? std::min((int)k, kSlices - 1) : 0;
-  };
   run_parts(n, size, cores, [&](int p, int i0, int i1) {
     int* count = order_counts[p];
     std::fill(count, count + kSlices, 0);
     for (int i = i0; i < i1; i++)
-      if (!std::isnan(order_key[i])) count[slice(order_key[i])]++;
+      if (!std::isnan(order_key[i])) count[bucket(i)]++;
   });
   int placed = 0;
   for (int k = 0; k < kSlices; k++) {
@@ -181,10 +119,88 @@ void order_objects(int n, bool keep_index_order, float (*nearest)(int), bool (*d
   run_parts(n, size, cores, [&](int p, int i0, int i1) {
     int* next = order_counts[p];
     for (int i = i0; i < i1; i++)
-      if (!std::isnan(order_key[i])) draw_order[next[slice(order_key[i])]++] = i;
+      if (!std::isnan(order_key[i])) draw_order[next[bucket(i)]++] = i;
   });
   draw_order_count = placed;
-  if (skip_hidden && hashed) drop_repeats(repeats);
+}
+
+// Takes out of the ordering (its key made NaN) every object hidden by one of a lower index: a
+// repeat, or a triangle over the same cells and no nearer at any corner. Such an object changes
+// no cell. It is no nearer than the one that hides it, so it comes later in the drawing order
+// (the same slice of depth means index order), and a cell's depth only ever comes nearer: where
+// the earlier one drew, the later finds that depth or a nearer one, and a tie goes to the lower
+// id (or stays with a cut face). Objects that may hide each other share a hash; they are grouped
+// by its high bits, the groups searched in parallel, each in index order with a table of its
+// own, whatever the split. An object is compared with the first kHiderTries kept ones of its
+// hash, and kept after them. Without room for the tables every object is kept.
+void drop_hidden(int n, const Repeats& r) {
+  if (!scratch_room(repeat_table, repeat_table_alloc, 2 * (int64_t)n)) return;
+  place_by(n, [](int i) { return (int)(order_hash[i] >> 22); });
+  constexpr uint64_t kEmpty = ~0ull;
+  run_parts(kSlices, 16, frame_bands(), [&](int, int k0, int k1) {
+    int64_t checks = 0;
+    for (int k = k0; k < k1; k++) {
+      const int b = slice_start[k], e = slice_start[k + 1];
+      if (e - b < 2) continue;
+      const uint64_t cap = 2 * (uint64_t)(e - b);
+      uint64_t* table = repeat_table + 2 * (int64_t)b;
+      std::fill(table, table + cap, kEmpty);
+      for (int o = b; o < e; o++) {
+        const int i = draw_order[o];
+        if (!r.may_drop(i)) continue;
+        const uint64_t hash = order_hash[i], high = hash << 32;
+        // The low bits place it: the high ones are the group's.
+        uint64_t at_slot = ((hash & 0x3FFFFF) * cap) >> 22;
+        bool hidden = false;
+        int tries = 0;
+        for (; table[at_slot] != kEmpty && tries < kHiderTries;
+             at_slot = at_slot + 1 == cap ? 0 : at_slot + 1) {
+          const uint64_t entry = table[at_slot];
+          if ((entry & 0xFFFFFFFF00000000ull) != high) continue;
+          checks++, tries++;
+          if (r.hides((int)(uint32_t)entry, i)) {
+            hidden = true;
+            break;
+          }
+        }
+        if (hidden)
+          order_key[i] = NAN;
+        else if (tries < kHiderTries)
+          table[at_slot] = high | (uint32_t)i;
+      }
+    }
+    repeat_checks += checks;
+  });
+}
+
+// Orders the objects by the nearest depth they can show (counting sort over 1024 slices of the
+// depth range, index order within a slice), or leaves index order when `keep_index_order`.
+// Objects that cannot be drawn are left out, and so are hidden ones when hidden work is skipped.
+// The parts are counted and placed in parallel; the order is that of one pass over all objects.
+void order_objects(int n, bool keep_index_order, float (*nearest)(int), bool (*drawable)(int),
+                   const Repeats& repeats) {
+  const int size = order_part_size(n), parts = n > 0 ? (n - 1) / size + 1 : 0;
+  run_parts(n, size, frame_bands(), [&](int p, int i0, int i1) {
+    float lo = 1e30f, hi = -1e30f;
+    for (int i = i0; i < i1; i++) {
+      float key = NAN;
+      if (drawable(i)) {
+        key = nearest(i), lo = std::min(lo, key), hi = std::max(hi, key);
+        if (hashed) order_hash[i] = repeats.hash(i);
+      }
+      order_key[i] = key;
+    }
+    order_lo[p] = lo, order_hi[p] = hi;
+  });
+  if (skip_hidden && hashed) drop_hidden(n, repeats);
+  float lo = 1e30f, hi = -1e30f;
+  for (int p = 0; p < parts; p++) lo = std::min(lo, order_lo[p]), hi = std::max(hi, order_hi[p]);
+  // In double: with coordinates near the float range the depth span itself may not be a float.
+  const double scale = !keep_index_order && hi > lo ? (kSlices - 1) / ((double)hi - lo) : 0;
+  place_by(n, [lo, scale](int i) {
+    const double k = ((double)order_key[i] - lo) * scale;
+    return k > 0 ? std::min((int)k, kSlices - 1) : 0;
+  });
 }
 
 float sphere_nearest(int i) { return at[i].d - at[i].rad; }
@@ -213,21 +229,24 @@ bool same_sphere(int i, int j) {
 // A whole sphere, as the drawer tells it from a cut face.
 bool whole_sphere(int i) { return at[i].d - camera_pos - ClipDist >= 0; }
 
-// What the triangle drawer reads of a triangle: its corners' cells and depths, in order; the
-// hash takes all of them (a plane seen face-on gives every facet the same depths).
+// The triangle drawer reads a triangle's corner cells and depths, in order. Two triangles over the
+// same corner cells take the same spans and weigh the corners' depths alike at every cell (the
+// weights come from the cells alone and are never negative); float rounding keeps a sum of
+// weighted depths from falling when a depth grows, so the one whose corners are each at least as
+// near (all finite) is at least as near at every cell, and with the lower id it keeps a tie. The
+// hash takes the corner cells.
 uint32_t triangle_hash(int t) {
   const render_rec* a = at + 3 * t;
   uint64_t h = 0;
   for (int q = 0; q < 3; q++)
-    h = mix(mix(mix(h, (uint32_t)vertex_cell(a[q].sx)), (uint32_t)vertex_cell(a[q].sy)),
-            bits(a[q].d));
+    h = mix(mix(h, (uint32_t)vertex_cell(a[q].sx)), (uint32_t)vertex_cell(a[q].sy));
   return h >> 32;
 }
-bool same_triangle(int s, int t) {
+bool triangle_hides(int s, int t) {
   for (int q = 0; q < 3; q++) {
     const render_rec &a = at[3 * s + q], &b = at[3 * t + q];
     if (vertex_cell(a.sx) != vertex_cell(b.sx) || vertex_cell(a.sy) != vertex_cell(b.sy) ||
-        bits(a.d) != bits(b.d))
+        !std::isfinite(a.d) || !std::isfinite(b.d) || !(a.d <= b.d))
       return false;
   }
   return true;
@@ -267,7 +286,7 @@ void order_spheres() {
 void order_triangles(int cx, int cy, int cols, int rows) {
   const int cores = frame_bands(), chunks = chunk_count(rows);
   order_objects(n_atoms / 3, draw_in_index_order, triangle_nearest, triangle_drawable,
-                {triangle_hash, same_triangle, any_triangle});
+                {triangle_hash, triangle_hides, any_triangle});
   tri_draw_count = draw_order_count;
   tri_chunks = 0;
   const bool bucket = chunks + 1 <= tri_chunk_start_alloc && chunks + 1 <= tri_part_entries_alloc;

@@ -9,18 +9,19 @@
 
 namespace scene3d {
 
-// Test seam: spheres and triangles are drawn in index order instead of nearest first (the frame
-// is the same either way).
+// Test seam: spheres, triangles and quads are drawn in index order instead of nearest first (the
+// frame is the same either way).
 extern int draw_in_index_order;
 
-// 1 (the default): hidden work is passed over. An object that repeats one before it exactly
-// (whole spheres and triangles that would draw the very same depths, cell for cell) is left out
-// of the drawing order: it loses every cell to the lower id, so it never shows. And the drawers
+// 1 (the default): hidden work is passed over. An object that one before it hides wherever it
+// draws (a whole sphere that repeats it exactly, a triangle over the same corner cells whose
+// corners are each as near or nearer) is left out of the drawing order: it loses every cell to
+// the lower id, so it never shows. And the drawers
 // pass over whole tiles of cells already nearer than the object can be there (abuffer.h). 0: every
 // object visits every cell it covers; tests compare the two, cell for cell.
 extern int skip_hidden;
-// The objects compared in full with an earlier one to tell a repeat, since the program started:
-// what a test counts to see that the search for repeats stays linear in the objects.
+// The objects compared in full with an earlier one to tell whether it hides them, since the
+// program started: what a test counts to see that the search stays linear in the objects.
 extern std::atomic<int64_t> repeat_checks;
 
 // A mesh triangle as the drawers read it, so that every chunk takes its triangles in one sweep
@@ -54,8 +55,8 @@ int order_prepare(int objects, bool triangles, int rows);
 void order_spheres();
 // The triangles by their nearest depth, with their cells, and the lists of the chunks of a frame
 // of cols x rows cells centred at (cx, cy) that each reaches. Triangles with a hidden vertex are
-// left out, and so are repeats of a triangle before them (the same cells and depths of its
-// corners, in the same order); the lists leave out those that draw no cell.
+// left out, and so are triangles that one before them hides (the same cells of its corners in the
+// same order, each corner as near or nearer); the lists leave out those that draw no cell.
 void order_triangles(int cx, int cy, int cols, int rows);
 
 // What the last ordering gave: the objects in drawing order; every ordered triangle; the

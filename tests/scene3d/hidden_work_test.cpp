@@ -97,7 +97,8 @@ TEST_F(HiddenWork, RepeatedFacetsCostOneCopy) {
     rot_x = 70, rot_z = 20;
     UpdateAngles();
     ASSERT_EQ(show_mesh(c.mesh), 0);
-    int64_t one, piled, every;
+    int64_t one, one_every, piled, every;
+    paint_every_cell(&one_every);
     const Frame single = paint(&one);
     ASSERT_EQ(show_mesh(repeated(c.mesh, 300)), 0);
     const Frame pile = paint(&piled);
@@ -106,7 +107,7 @@ TEST_F(HiddenWork, RepeatedFacetsCostOneCopy) {
     EXPECT_GT(one, 1000);
     // Every copy drawn over every cell: the same frame, at 300 times the work.
     expect_same(paint_every_cell(&every), single);
-    EXPECT_EQ(every, 300 * one);
+    EXPECT_EQ(every, 300 * one_every);
   }
 }
 
@@ -273,24 +274,80 @@ TEST_F(HiddenWork, FrameIsWhatDrawingEveryCellGives) {
   }
 }
 
+// Scenes whose hidden work lies across slopes: grids of cliffs (heights alternating as a
+// checkerboard, or row by row, each quad a wall many tiles tall), and copies of a large sloped
+// facet with every corner nudged a little, so that none repeats another. Each turned a few ways:
+// the frame is the one of drawing every cell, in index order or nearest first, at a small share
+// of its work.
+TEST_F(HiddenWork, CliffsAndNudgedCopiesCostASmallShareOfTheirCells) {
+  const int n = 96;
+  std::vector<float> checker(n * n), rows(n * n);
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++) {
+      checker[i * n + j] = (i + j) % 2 ? -300.0f : 300.0f;
+      rows[i * n + j] = i % 2 ? -300.0f : 300.0f;
+    }
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> nudge(-2e-3, 2e-3);
+  std::vector<tri> copies;
+  for (int c = 0; c < 400; c++) {
+    double v[9] = {-30, -24, -20, 32, -20, 6, -6, 30, 24};
+    for (double& x : v) x += nudge(rng);
+    copies.push_back(facet(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]));
+  }
+  const struct {
+    const char* name;
+    std::function<int()> show;
+    int share;  // the cells visited stay below 1 / share of every cell's drawing
+  } cases[] = {
+      {"checkerboard of cliffs", [&] { return show_grid(n, n, 1, 1, checker, true); }, 3},
+      {"rows of cliffs", [&] { return show_grid(n, n, 1, 1, rows, true); }, 3},
+      {"nudged copies of a sloped facet", [&] { return show_mesh(copies); }, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.show(), 0);
+    for (int turn = 0; turn < 4; turn++) {
+      SCOPED_TRACE(turn);
+      const float tilts[4] = {55, 70, 110, 125};  // seen from the side: many walls behind walls
+      rot_x = tilts[turn], rot_y = 0, rot_z = 15 + 95 * turn;
+      UpdateAngles();
+      int64_t visits, every, ordered;
+      const Frame drawn = paint(&visits);
+      expect_same(paint_every_cell(&every), drawn);
+      draw_in_index_order = 1;
+      const Frame in_order = paint(&ordered);
+      draw_in_index_order = 0;
+      expect_same(in_order, drawn);
+      EXPECT_GT(every, 100000);
+      EXPECT_LT(visits * c.share, every);
+    }
+  }
+}
+
 // Objects that are not repeats but agree on much of what the drawer reads (a plate seen face-on,
-// every facet sharing one corner; a row of atoms along the view's vertical) are told apart at
-// once: the search for repeats compares each with few others, not with every one before it.
+// every facet sharing one corner; a row of atoms along the view's vertical; facets over the very
+// same cells, none of which hides another) are told apart with few comparisons each: the search
+// for what an earlier object hides never compares each with every one before it.
 TEST_F(HiddenWork, LookAlikesAreToldApartWithoutComparingEachPair) {
   const int n = 3000;
-  std::vector<tri> plate;
+  std::vector<tri> plate, trading;
   std::vector<Ball> row;
   for (int k = 0; k < n; k++) {
     const double x = k % 60 - 30, y = k / 60 - 25;
     plate.push_back(facet(x, y, 0, x + 1, y, 0, 0, 0, 0));
     row.push_back({0, 0, 0.01 * k, 1, 6});
+    // Over the same cells, one corner farther as another comes nearer: none hides another.
+    trading.push_back(facet(-10, 1e-5 * k, 5, 10, -1e-5 * k, 5, 0, 0, -5));
   }
   const struct {
     const char* name;
     std::function<int()> show;
+    int checks;  // at most this many comparisons
   } cases[] = {
-      {"facets of a plate seen face-on", [&] { return show_mesh(plate); }},
-      {"atoms in a row along the vertical", [&] { return show_spheres(row); }},
+      {"facets of a plate seen face-on", [&] { return show_mesh(plate); }, n},
+      {"atoms in a row along the vertical", [&] { return show_spheres(row); }, n / 10},
+      {"facets over one place, none hiding another", [&] { return show_mesh(trading); }, 40 * n},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -300,7 +357,7 @@ TEST_F(HiddenWork, LookAlikesAreToldApartWithoutComparingEachPair) {
     const int64_t before = repeat_checks;
     int64_t visits;
     paint(&visits);
-    EXPECT_LT(repeat_checks - before, n / 10);
+    EXPECT_LT(repeat_checks - before, c.checks);
   }
 }
 

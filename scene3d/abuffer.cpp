@@ -47,6 +47,12 @@ constexpr int kRunQuads = 32;
 constexpr RowRange kNoRows = {INT16_MAX, INT16_MIN};
 RowRange* run_rows = nullptr;
 int64_t run_rows_alloc = 0;
+// Per run also the cell columns its quads' corners reach and the nearest of their depths (minus
+// infinity when one is not a number), so that a chunk passes over a run behind what it holds.
+RowRange* run_cols = nullptr;
+int64_t run_cols_alloc = 0;
+float* run_near = nullptr;
+int64_t run_near_alloc = 0;
 RowRange* quad_cell_rows = nullptr;
 int64_t quad_cell_rows_alloc = 0;
 constexpr int kEmptyMin = 32500, kEmptyMax = -32500;
@@ -153,8 +159,9 @@ void polygon_spans(const int* xs, const int* ys, int n, int cx, int cy, RowSpan 
 
 // The grid's scratch is there for the current grid (abuf_prepare made it).
 bool quad_scratch_ready() {
+  const int64_t runs = (int64_t)zmat_ny * ((zmat_nx - 2) / kRunQuads + 1);
   return have_charges && alloc_charge >= n_atoms && quad_rows_alloc >= zmat_ny &&
-         run_rows_alloc >= (int64_t)zmat_ny * ((zmat_nx - 2) / kRunQuads + 1) &&
+         run_rows_alloc >= runs && run_cols_alloc >= runs && run_near_alloc >= runs &&
          quad_cell_rows_alloc >= (int64_t)zmat_nx * zmat_ny;
 }
 
@@ -184,7 +191,8 @@ void quad_facing(int r0, int r1) {
     float last = 0;
     int lo = 1 << 30, hi = -(1 << 30);  // no drawable quad: reaches no band
     for (int run = 0; run < runs; run++) {
-      int run_lo = INT16_MAX, run_hi = INT16_MIN;
+      int run_lo = INT16_MAX, run_hi = INT16_MIN, col_lo = INT16_MAX, col_hi = INT16_MIN;
+      float nearest = INFINITY;
       const int end = std::min(nx - 1, (run + 1) * kRunQuads);
       for (int col = run * kRunQuads; col < end; col++) {
         const int A = (r - 1) * nx + col, B = r * nx + col, C = A + 1, D = B + 1;
@@ -199,13 +207,17 @@ void quad_facing(int r0, int r1) {
         charge[C] = F;
         int qlo = INT16_MAX, qhi = INT16_MIN;
         for (int q : {A, B, C, D}) {
-          const int y = vertex_cell(at[q].sy);
+          const int y = vertex_cell(at[q].sy), x = vertex_cell(at[q].sx);
           qlo = std::min(qlo, y), qhi = std::max(qhi, y);
+          col_lo = std::min(col_lo, x), col_hi = std::max(col_hi, x);
+          nearest = std::isnan(at[q].d) ? -INFINITY : std::min(nearest, at[q].d);
         }
         quad_cell_rows[A] = {(int16_t)qlo, (int16_t)qhi};
         run_lo = std::min(run_lo, qlo), run_hi = std::max(run_hi, qhi);
       }
       run_rows[(int64_t)r * runs + run] = {(int16_t)run_lo, (int16_t)run_hi};
+      run_cols[(int64_t)r * runs + run] = {(int16_t)col_lo, (int16_t)col_hi};
+      run_near[(int64_t)r * runs + run] = nearest;
       lo = std::min(lo, run_lo), hi = std::max(hi, run_hi);
     }
     if (lo > hi) lo = 1 << 30, hi = -(1 << 30);
@@ -315,6 +327,18 @@ bool box_hidden(const Cover& c, int y0, int y1, int x0, int x1, float nearest, f
     for (int tx = x0 / kTile; tx <= x1 / kTile; tx++)
       if (!(tiles[(int64_t)ty * c.ntx + tx].far < nearest) && !tile_hidden(c, tx, ty, upper, once))
         return false;
+  return true;
+}
+
+// Whether every tile over rows y0 .. y1 and columns x0 .. x1 is kept by this drawer and known
+// (by its farthest depth alone, nothing read anew) to hold only depths nearer than `nearest`: a
+// quad none of whose depths is nearer, and whose cells lie in that box, would change none.
+bool run_hidden(const Cover& c, int y0, int y1, int x0, int x1, float nearest) {
+  if (y0 > y1 || x0 > x1) return true;
+  if (!c.owns(y0 / kTile) || !c.owns(y1 / kTile)) return false;
+  for (int ty = y0 / kTile; ty <= y1 / kTile; ty++)
+    for (int tx = x0 / kTile; tx <= x1 / kTile; tx++)
+      if (!(tiles[(int64_t)ty * c.ntx + tx].far < nearest)) return false;
   return true;
 }
 
@@ -521,6 +545,8 @@ int abuf_prepare(int rows) {
     const int64_t quads = (int64_t)zmat_nx * zmat_ny;
     if (!scratch_room(quad_rows, quad_rows_alloc, zmat_ny, 2) ||
         !scratch_room(run_rows, run_rows_alloc, runs) ||
+        !scratch_room(run_cols, run_cols_alloc, runs) ||
+        !scratch_room(run_near, run_near_alloc, runs) ||
         !scratch_room(quad_cell_rows, quad_cell_rows_alloc, quads))
       return 1;
   }
@@ -716,6 +742,12 @@ void draw_quads(int cx, int cy, int cols, int pass, int ys, int ye) {
     for (int kr = 0; kr < runs; kr++) {
       const int run = quads_reversed.cols ? runs - 1 - kr : kr;
       if (!reaches(run_range[run].lo, run_range[run].hi)) continue;
+      const int64_t at_run = (int64_t)r * runs + run;
+      if (run_hidden(cover, std::max(cy + run_range[run].lo, ys),
+                     std::min(cy + run_range[run].hi, ye - 1),
+                     std::max(cx + run_cols[at_run].lo, 0),
+                     std::min(cx + run_cols[at_run].hi, cols - 1), run_near[at_run]))
+        continue;
       const int c0 = run * kRunQuads, c1 = std::min(nx - 1, c0 + kRunQuads);
       for (int kc = c0; kc < c1; kc++) {
         const int col = quads_reversed.cols ? c0 + c1 - 1 - kc : kc;

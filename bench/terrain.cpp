@@ -1,6 +1,7 @@
 // Terrain tiles opened to the posted picture in a 1000 x 800 canvas: the real three-arc-second
 // tile bare and zipped, a one-arc-second tile, a thirty-arc-second tile with the process's peak
-// memory; a drag step on the three-arc-second tile; and, as the peer in the same run, gdal's
+// memory; a drag step on the three-arc-second tile; one-arc-second tiles of cliffs opened and
+// turned beside one of plausible relief (see below); and, as the peer in the same run, gdal's
 // shaded relief of the same tile (gdaldem hillshade, a process of its own).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

@@ -56,11 +56,6 @@ int64_t run_near_alloc = 0;
 RowRange* quad_cell_rows = nullptr;
 int64_t quad_cell_rows_alloc = 0;
 constexpr int kEmptyMin = 32500, kEmptyMax = -32500;
-// Which way along each grid axis the quads come nearer, settled once a frame: the drawer takes
-// them nearest first, so that what they hide is passed over.
-struct {
-  bool rows = false, cols = false;
-} quads_reversed;
 
 // Coverage: the frame in tiles of kTile x kTile cells, each with the farthest depth its cells can
 // hold (an upper bound: depths only ever come nearer while a chunk is drawn, so a bound once true
@@ -523,7 +518,7 @@ int64_t draw_quad(int A, int B, int C, int D, int cx, int cy, int cols, int* Ab,
           }
         }
       }
-      if (takes(z, id, Dbuffer[cell], Ab[cell])) Dbuffer[cell] = z, Ab[cell] = id;
+      if (z < Dbuffer[cell]) Dbuffer[cell] = z, Ab[cell] = id;
     }
   };
   return draw_by_tiles(cover, (double)box, rows.first, rows.last, zs[far], span, bound, cells);
@@ -558,14 +553,6 @@ int abuf_prepare(int rows) {
 }
 
 void prepare_quads() {
-  // The depth of a grid point grows with its rotated y; heights aside, along the grid's rows and
-  // columns it changes as the corners of the grid show.
-  const int nx = zmat_nx, ny = zmat_ny;
-  auto flat_depth = [](int i) { return (at_r[i].y * cg - at_r[i].x * sg) * ca; };
-  const float down = flat_depth((ny - 1) * nx) - flat_depth(0);
-  const float across = flat_depth(nx - 1) - flat_depth(0);
-  quads_reversed.rows = !draw_in_index_order && down < 0;
-  quads_reversed.cols = !draw_in_index_order && across < 0;
   // Grid row r joins grid lines r - 1 and r: rows 1 .. zmat_ny - 1.
   run_parts(zmat_ny - 1, kGridRowChunk, frame_bands(),
             [](int, int lo, int hi) { quad_facing(lo + 1, hi + 1); });
@@ -733,14 +720,12 @@ void draw_quads(int cx, int cy, int cols, int pass, int ys, int ye) {
   auto reaches = [rlo, rhi](int lo, int hi) { return lo <= rhi && hi >= rlo; };
   const Cover cover = cols <= Axres ? cover_rows(ys, ye) : Cover{};
   int64_t visits = 0;
-  // Nearest first along both grid axes (see prepare_quads): a tie goes to the lower id whatever
-  // the order, so the order only decides how much is passed over.
-  for (int k = 1; k < ny; k++) {
-    const int r = quads_reversed.rows ? ny - k : k;
+  // In the grid's order: a quad computes a depth a hair nearer than its nearest corner where
+  // float rounding has it so, and then the first of two such quads keeps their shared cells.
+  for (int r = 1; r < ny; r++) {
     if (!reaches(quad_rows[2 * r], quad_rows[2 * r + 1])) continue;
     const RowRange* run_range = run_rows + (int64_t)r * runs;
-    for (int kr = 0; kr < runs; kr++) {
-      const int run = quads_reversed.cols ? runs - 1 - kr : kr;
+    for (int run = 0; run < runs; run++) {
       if (!reaches(run_range[run].lo, run_range[run].hi)) continue;
       const int64_t at_run = (int64_t)r * runs + run;
       if (run_hidden(cover, std::max(cy + run_range[run].lo, ys),
@@ -749,8 +734,7 @@ void draw_quads(int cx, int cy, int cols, int pass, int ys, int ye) {
                      std::min(cx + run_cols[at_run].hi, cols - 1), run_near[at_run]))
         continue;
       const int c0 = run * kRunQuads, c1 = std::min(nx - 1, c0 + kRunQuads);
-      for (int kc = c0; kc < c1; kc++) {
-        const int col = quads_reversed.cols ? c0 + c1 - 1 - kc : kc;
+      for (int col = c0; col < c1; col++) {
         // A quad is drawn only when its four corners are shown (else its range is empty); its
         // neighbours do not depend on it.
         const int A = (r - 1) * nx + col, B = r * nx + col, C = A + 1, D = B + 1;

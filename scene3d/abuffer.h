@@ -2,8 +2,8 @@
 // each cell shows. Spheres (molecules), triangles (meshes) or quads (grid surfaces), each drawer
 // over a range of cell rows (a band or a chunk). A cell takes a sphere or a triangle when its
 // depth is nearer, or as near with a lower id, so such a tie goes to the lower id whichever is
-// drawn first; a quad likewise, the lower id being the quad earlier in the grid's rows. The result
-// depends neither on how the rows are cut nor on the order the objects are drawn in.
+// drawn first; a quad only when strictly nearer, so the quad drawn first keeps a tie. The result
+// does not depend on how the rows are cut.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -44,7 +44,7 @@ void clear_rows(int ys, int ye);
 // centre in cells; only the columns 0 .. stride - 1 (spheres, of rows stride cells long) or
 // 0 .. cols - 1 are written; pass 1 draws into A2buffer. The quad drawer takes at most
 // kChunkRows rows at a time (so that every range of rows that can reach them is far inside 16
-// bits), nearest first along the grid's axes. Each drawer passes over a whole tile of 8 x 8 cells
+// bits), in the grid's order. Each drawer passes over a whole tile of 8 x 8 cells
 // (those of the tile rows inside ys .. ye - 1, so that no two workers share one) when every cell
 // of it already holds a depth nearer than the object can have there (following its slope over
 // the tile, not its nearest corner), so such a cell would not change anyway; when skip_hidden is

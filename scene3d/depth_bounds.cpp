@@ -12,6 +12,23 @@ namespace {
 // corners' magnitudes below the exact value (a hundred times the rounding, and more).
 constexpr double kMargin = 1e-5;
 constexpr double kSlack = 1 + kMargin;
+// Below this the rounding is in steps of the least float, not a share of the value.
+constexpr double kTiny = 1e-36;
+// Beyond this a product or a sum of the drawer's may overflow to an infinity the bound would not
+// follow: then the bound is the nearest corner.
+constexpr float kHuge = 1e30f;
+
+// The bound as a float no greater than the double found.
+float down_to_float(double b) {
+  const float f = (float)b;
+  return f > b ? std::nextafter(f, -INFINITY) : f;
+}
+
+bool usable(const float* z, int n) {
+  for (int q = 0; q < n; q++)
+    if (!(std::fabs(z[q]) <= kHuge)) return false;
+  return true;
+}
 
 // The least and greatest distance from cell (px, py) to a cell of the rectangle.
 void distances(int px, int py, CellRect r, double* lo, double* hi) {
@@ -26,7 +43,7 @@ void distances(int px, int py, CellRect r, double* lo, double* hi) {
 
 float triangle_bound(const int* x, const int* y, const float* z, CellRect r) {
   const float zmin = std::min({z[0], z[1], z[2]});
-  if (!std::isfinite(z[0]) || !std::isfinite(z[1]) || !std::isfinite(z[2])) return zmin;
+  if (!usable(z, 3)) return zmin;
   double lo[3], hi[3];
   for (int q = 0; q < 3; q++) distances(x[q], y[q], r, &lo[q], &hi[q]);
   // A cell's depth is the sum of z[q] (d_j + d_k) / 2 S over the corners q (j, k the others, S
@@ -39,14 +56,13 @@ float triangle_bound(const int* x, const int* y, const float* z, CellRect r) {
     if (den > 0) above += (lo[j] + lo[k]) / den * ((double)z[q] - zmin);
     magnitude += std::fabs(z[q]);
   }
-  return std::max(zmin, (float)(zmin + above - kMargin * magnitude));
+  return std::max(zmin, down_to_float(zmin + above - kMargin * magnitude - kTiny));
 }
 
 float quad_bound(const int* x, const int* y, const float* z, int near, int far, bool small_box,
                  float zsmall, CellRect r) {
   const float zmin = std::min({z[0], z[1], z[2], z[3]});
-  for (int q = 0; q < 4; q++)
-    if (!std::isfinite(z[q])) return zmin;
+  if (!usable(z, 4)) return zmin;
   double lo[4], hi[4], sum_lo = 0, sum_hi = 0;
   for (int q = 0; q < 4; q++) {
     distances(x[q], y[q], r, &lo[q], &hi[q]);
@@ -65,8 +81,8 @@ float quad_bound(const int* x, const int* y, const float* z, int near, int far, 
     best = std::min<double>(best, z[0]);
   else
     best = std::min(best, zn + (zf - zn) * dn / (dn + df) -
-                              kMargin * (std::fabs(zn) + std::fabs(zf)));
-  return std::max(zmin, (float)best);
+                              kMargin * (std::fabs(zn) + std::fabs(zf)) - kTiny);
+  return std::max(zmin, down_to_float(best));
 }
 
 }  // namespace scene3d

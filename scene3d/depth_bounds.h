@@ -4,8 +4,8 @@
 // the object's slope: over a rectangle far from its nearest corner it is the depth the object
 // has there, not that corner's. It never exceeds the depth the drawer computes, in float, at any
 // cell of the rectangle (a margin far wider than the drawer's rounding is kept below the exact
-// bound); with a corner that is not finite it is the nearest corner, as the drawers' own
-// per-cell test takes it.
+// bound); with a corner that is not finite, or so far out that the drawer's sums may overflow,
+// it is the nearest corner, as the drawers' own per-cell test takes it.
 #pragma once
 
 namespace scene3d {

@@ -9,8 +9,8 @@
 
 namespace scene3d {
 
-// Test seam: spheres, triangles and quads are drawn in index order instead of nearest first (the
-// frame is the same either way).
+// Test seam: spheres and triangles are drawn in index order instead of nearest first (the frame
+// is the same either way).
 extern int draw_in_index_order;
 
 // 1 (the default): hidden work is passed over. An object that one before it hides wherever it

@@ -309,8 +309,10 @@ TEST_F(HiddenWork, CliffsAndNudgedCopiesCostASmallShareOfTheirCells) {
     ASSERT_EQ(c.show(), 0);
     for (int turn = 0; turn < 4; turn++) {
       SCOPED_TRACE(turn);
-      const float tilts[4] = {55, 70, 110, 125};  // seen from the side: many walls behind walls
-      rot_x = tilts[turn], rot_y = 0, rot_z = 15 + 95 * turn;
+      // Seen from the side, many walls behind walls, from where the grid's rows come nearest
+      // first (quads are drawn in the grid's order).
+      const float tilts[4] = {55, 70, 110, 125}, turns[4] = {15, 35, 205, 185};
+      rot_x = tilts[turn], rot_y = 0, rot_z = turns[turn];
       UpdateAngles();
       int64_t visits, every, ordered;
       const Frame drawn = paint(&visits);

@@ -47,11 +47,11 @@ std::set<std::string>& written() {
   return made;
 }
 
-// A binary STL of `copies` copies of one facet; with `unusable`, every other facet has a NaN or
-// an infinite corner instead. Written once a run.
-std::string facet_copies(int copies, bool unusable = false) {
-  const std::string path =
-      dir().path + "/facet_" + std::to_string(copies) + (unusable ? "_nan" : "") + ".stl";
+// A binary STL named `name` of `copies` copies of one large sloped facet, each record changed by
+// edit(c, r) (the normal, then the corners), written once a run.
+template <class Edit>
+std::string stl_of_copies(const std::string& name, int copies, Edit edit) {
+  const std::string path = dir().path + "/" + name;
   if (written().count(path)) return path;
   const float record[12] = {0, -0.6f, 0.8f, 0, 0, 0, 100, 0, 40, 0, 100, 80};
   Bytes out(80, ' ');
@@ -60,7 +60,7 @@ std::string facet_copies(int copies, bool unusable = false) {
   for (int c = 0; c < copies; c++) {
     float r[12];
     memcpy(r, record, sizeof r);
-    if (unusable && c % 2) r[3 + c % 9] = c % 4 == 1 ? NAN : INFINITY;
+    edit(c, r);
     const unsigned char* b = (const unsigned char*)r;
     out.insert(out.end(), b, b + 48);
     out.push_back(0), out.push_back(0);
@@ -70,28 +70,23 @@ std::string facet_copies(int copies, bool unusable = false) {
   return path;
 }
 
-// A binary STL of `copies` copies of that facet, each corner moved by up to 0.001 along each axis
-// so that none repeats another exactly. Written once a run.
+// Copies of the facet; with `unusable`, every other facet has a NaN or an infinite corner instead.
+std::string facet_copies(int copies, bool unusable = false) {
+  return stl_of_copies("facet_" + std::to_string(copies) + (unusable ? "_nan" : "") + ".stl",
+                       copies, [unusable](int c, float* r) {
+                         if (unusable && c % 2) r[3 + c % 9] = c % 4 == 1 ? NAN : INFINITY;
+                       });
+}
+
+// Copies of the facet, each corner moved by up to 0.001 along each axis so that none repeats
+// another exactly.
 std::string jittered_facets(int copies) {
-  const std::string path = dir().path + "/jittered_" + std::to_string(copies) + ".stl";
-  if (written().count(path)) return path;
-  const float record[12] = {0, -0.6f, 0.8f, 0, 0, 0, 100, 0, 40, 0, 100, 80};
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> u(-0.001f, 0.001f);
-  Bytes out(80, ' ');
-  memcpy(out.data(), "jittered", 8);
-  for (int k = 0; k < 4; k++) out.push_back((unsigned char)((unsigned)copies >> (8 * k)));
-  for (int c = 0; c < copies; c++) {
-    float r[12];
-    memcpy(r, record, sizeof r);
-    for (int k = 3; k < 12; k++) r[k] += u(rng);
-    const unsigned char* b = (const unsigned char*)r;
-    out.insert(out.end(), b, b + 48);
-    out.push_back(0), out.push_back(0);
-  }
-  write_file(path, out);
-  written().insert(path);
-  return path;
+  return stl_of_copies("jittered_" + std::to_string(copies) + ".stl", copies,
+                       [&](int, float* r) {
+                         for (int k = 3; k < 12; k++) r[k] += u(rng);
+                       });
 }
 
 // A gzip PDB file of `atoms` carbon atoms within `spread` A of (12, -7, 3), written once a run;

@@ -304,37 +304,41 @@ bool cells_nearer(int y0, int y1, int x0, int x1, float b) {
 }
 
 // Whether every tile that rows y0 .. y1 and columns x0 .. x1 touch is kept by this drawer and
-// hidden (tile_hidden) from an object whose nearest depth over that box is bound(y0, y1, x0, x1),
-// asked for only when a tile is not known to be nearer than the object's `nearest` anywhere:
-// then none of the object's cells there would change. An empty box is hidden.
+// hidden(tx, ty) holds for it. An empty box holds nothing to draw.
+template <class Hidden>
+bool tiles_hidden(const Cover& c, int y0, int y1, int x0, int x1, Hidden hidden) {
+  if (y0 > y1 || x0 > x1) return true;
+  if (!c.owns(y0 / kTile) || !c.owns(y1 / kTile)) return false;
+  for (int ty = y0 / kTile; ty <= y1 / kTile; ty++)
+    for (int tx = x0 / kTile; tx <= x1 / kTile; tx++)
+      if (!hidden(tx, ty)) return false;
+  return true;
+}
+
+// Whether the tiles of a box are all known (by their farthest depth alone, nothing read anew) to
+// hold only depths nearer than `nearest`: an object none of whose depths is nearer, and whose
+// cells lie in that box, would change none of them.
+bool box_known_nearer(const Cover& c, int y0, int y1, int x0, int x1, float nearest) {
+  return tiles_hidden(c, y0, y1, x0, x1, [&](int tx, int ty) {
+    return tiles[(int64_t)ty * c.ntx + tx].far < nearest;
+  });
+}
+
+// Whether the tiles of a box are all hidden (tile_hidden) from an object whose nearest depth over
+// the box is bound(y0, y1, x0, x1), asked for only when a tile is not known to be nearer than the
+// object's `nearest` anywhere: then none of the object's cells there would change.
 template <class Bound>
 bool box_hidden(const Cover& c, int y0, int y1, int x0, int x1, float nearest, float upper,
                 Bound bound) {
-  if (x0 > x1) return true;
-  if (!c.owns(y0 / kTile) || !c.owns(y1 / kTile)) return false;
   float b = NAN;
   bool asked = false;
   auto once = [&] {
     if (!asked) b = bound(y0, y1, x0, x1), asked = true;
     return b;
   };
-  for (int ty = y0 / kTile; ty <= y1 / kTile; ty++)
-    for (int tx = x0 / kTile; tx <= x1 / kTile; tx++)
-      if (!(tiles[(int64_t)ty * c.ntx + tx].far < nearest) && !tile_hidden(c, tx, ty, upper, once))
-        return false;
-  return true;
-}
-
-// Whether every tile over rows y0 .. y1 and columns x0 .. x1 is kept by this drawer and known
-// (by its farthest depth alone, nothing read anew) to hold only depths nearer than `nearest`: a
-// quad none of whose depths is nearer, and whose cells lie in that box, would change none.
-bool run_hidden(const Cover& c, int y0, int y1, int x0, int x1, float nearest) {
-  if (y0 > y1 || x0 > x1) return true;
-  if (!c.owns(y0 / kTile) || !c.owns(y1 / kTile)) return false;
-  for (int ty = y0 / kTile; ty <= y1 / kTile; ty++)
-    for (int tx = x0 / kTile; tx <= x1 / kTile; tx++)
-      if (!(tiles[(int64_t)ty * c.ntx + tx].far < nearest)) return false;
-  return true;
+  return tiles_hidden(c, y0, y1, x0, x1, [&](int tx, int ty) {
+    return tiles[(int64_t)ty * c.ntx + tx].far < nearest || tile_hidden(c, tx, ty, upper, once);
+  });
 }
 
 // Cells of one object over rows first .. last of a drawer's range, tile by tile where the tiles
@@ -728,7 +732,7 @@ void draw_quads(int cx, int cy, int cols, int pass, int ys, int ye) {
     for (int run = 0; run < runs; run++) {
       if (!reaches(run_range[run].lo, run_range[run].hi)) continue;
       const int64_t at_run = (int64_t)r * runs + run;
-      if (run_hidden(cover, std::max(cy + run_range[run].lo, ys),
+      if (box_known_nearer(cover, std::max(cy + run_range[run].lo, ys),
                      std::min(cy + run_range[run].hi, ye - 1),
                      std::max(cx + run_cols[at_run].lo, 0),
                      std::min(cx + run_cols[at_run].hi, cols - 1), run_near[at_run]))
